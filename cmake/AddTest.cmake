@@ -1,0 +1,13 @@
+# bs_add_test(name SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
+function(bs_add_test name)
+  if(NOT BOOTSTRAPPER_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    BOOTSTRAPPER_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
+    BOOTSTRAPPER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endfunction()

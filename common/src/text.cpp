@@ -1,0 +1,48 @@
+#include "common/text.hpp"
+
+#include <cstdint>
+
+namespace bs {
+namespace {
+
+bool IsWhiteSpace(char32_t c) {
+    switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+// Decodes one UTF-8 sequence at `pos`; returns false on malformed input.
+bool NextCodePoint(std::string_view s, size_t& pos, char32_t& out) {
+    const auto lead = static_cast<std::uint8_t>(s[pos]);
+    int extra = 0;
+    if (lead < 0x80) { out = lead; ++pos; return true; }
+    if ((lead & 0xE0) == 0xC0) { out = lead & 0x1F; extra = 1; }
+    else if ((lead & 0xF0) == 0xE0) { out = lead & 0x0F; extra = 2; }
+    else if ((lead & 0xF8) == 0xF0) { out = lead & 0x07; extra = 3; }
+    else return false;
+    if (pos + extra >= s.size()) return false;
+    for (int i = 1; i <= extra; ++i) {
+        const auto b = static_cast<std::uint8_t>(s[pos + i]);
+        if ((b & 0xC0) != 0x80) return false;
+        out = (out << 6) | (b & 0x3F);
+    }
+    pos += extra + 1;
+    return true;
+}
+
+} // namespace
+
+bool IsBlank(std::string_view text) noexcept {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t c = 0;
+        if (!NextCodePoint(text, pos, c) || !IsWhiteSpace(c)) return false;
+    }
+    return true;
+}
+
+} // namespace bs
