@@ -11,3 +11,11 @@ function(bs_add_test name)
     BOOTSTRAPPER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
+
+# bs_add_fuzzer(name SOURCES ... LIBS ...): one libFuzzer executable (BOOTSTRAPPER_FUZZ builds only).
+function(bs_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
