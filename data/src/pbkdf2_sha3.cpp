@@ -1,21 +1,145 @@
 #include "data/pbkdf2_sha3.hpp"
 
 #include "common/errors.hpp"
+#include "data/keccak.hpp"
 
-#include <openssl/evp.h>
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+// HMAC-SHA3-512 over our own Keccak-f[1600]. The HMAC key is absorbed once into an inner and an
+// outer sponge state; every later iteration hashes one 64-byte value, which with its padding fits
+// one 72-byte rate block, so an iteration costs exactly two permutations.
 
 namespace bs::data {
+namespace {
+
+constexpr std::size_t kRate = 72;  // SHA3-512's rate, which is also HMAC's block length for it
+constexpr std::size_t kDigestSize = 64;
+constexpr std::size_t kDigestLanes = kDigestSize / 8;
+// SHA-3 padding after a 64-byte message: 0x06 at byte 64 and 0x80 at byte 71, both in lane 8.
+constexpr std::uint64_t kDigestPadding = 0x8000000000000006ULL;
+
+using Digest = std::array<std::uint64_t, kDigestLanes>;
+
+// A SHA3-512 sponge that takes its message a byte at a time (only the short key and salt
+// messages go through it; the iteration loop works on whole lanes).
+struct Sponge final {
+    KeccakState state{};
+    std::size_t position = 0;
+
+    void Absorb(std::span<const std::byte> bytes) {
+        for (const std::byte b : bytes) XorByte(std::to_integer<std::uint8_t>(b));
+    }
+    void XorByte(std::uint8_t b) {
+        state[position / 8] ^= std::uint64_t{b} << (8 * (position % 8));
+        if (++position == kRate) {
+            KeccakF1600(state);
+            position = 0;
+        }
+    }
+    Digest Finish() {
+        state[position / 8] ^= std::uint64_t{0x06} << (8 * (position % 8));
+        state[(kRate - 1) / 8] ^= std::uint64_t{0x80} << 56;
+        KeccakF1600(state);
+        Digest d;
+        std::copy_n(state.begin(), kDigestLanes, d.begin());
+        return d;
+    }
+};
+
+void StoreLanes(const Digest& lanes, std::span<std::byte> out) {
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<std::byte>(lanes[i / 8] >> (8 * (i % 8)));
+}
+
+// The sponge states after absorbing the key block XOR ipad and XOR opad.
+struct HmacKey final {
+    KeccakState inner;
+    KeccakState outer;
+
+    explicit HmacKey(std::span<const std::byte> password) {
+        std::array<std::byte, kRate> block{};
+        if (password.size() > kRate) {
+            Sponge hashed;
+            hashed.Absorb(password);
+            Digest d = hashed.Finish();
+            StoreLanes(d, std::span(block).first(kDigestSize));
+            OPENSSL_cleanse(&d, sizeof d);
+            OPENSSL_cleanse(&hashed, sizeof hashed);
+        } else {
+            std::copy(password.begin(), password.end(), block.begin());
+        }
+        Sponge in, out;
+        for (const std::byte b : block) {
+            in.XorByte(std::to_integer<std::uint8_t>(b ^ std::byte{0x36}));
+            out.XorByte(std::to_integer<std::uint8_t>(b ^ std::byte{0x5c}));
+        }
+        inner = in.state;
+        outer = out.state;
+        OPENSSL_cleanse(block.data(), block.size());
+        OPENSSL_cleanse(&in, sizeof in);
+        OPENSSL_cleanse(&out, sizeof out);
+    }
+    ~HmacKey() {
+        OPENSSL_cleanse(&inner, sizeof inner);
+        OPENSSL_cleanse(&outer, sizeof outer);
+    }
+    HmacKey(const HmacKey&) = delete;
+    HmacKey& operator=(const HmacKey&) = delete;
+};
+
+// SHA3-512 of a 64-byte message, continuing from `start`; the digest is the first 8 lanes of `s`.
+inline void HashDigest(KeccakState& s, const KeccakState& start, const std::uint64_t* message) {
+    s = start;
+    for (std::size_t i = 0; i < kDigestLanes; ++i) s[i] ^= message[i];
+    s[kDigestLanes] ^= kDigestPadding;
+    KeccakF1600(s);
+}
+
+// One PBKDF2 block: T = U1 ^ ... ^ Uc with U1 = HMAC(salt || INT(index)), Uj = HMAC(Uj-1).
+void DeriveBlock(const HmacKey& key, std::span<const std::byte> salt, std::uint32_t index,
+                 int iterations, std::span<std::byte> out) {
+    Sponge first;
+    first.state = key.inner;
+    first.Absorb(salt);
+    for (const int shift : {24, 16, 8, 0}) first.XorByte(static_cast<std::uint8_t>(index >> shift));
+    Digest u = first.Finish();
+    KeccakState inner, outer;
+    HashDigest(outer, key.outer, u.data());
+    std::copy_n(outer.begin(), kDigestLanes, u.begin());
+    Digest t = u;
+    for (int j = 1; j < iterations; ++j) {
+        HashDigest(inner, key.inner, u.data());
+        HashDigest(outer, key.outer, inner.data());
+        for (std::size_t i = 0; i < kDigestLanes; ++i) {
+            u[i] = outer[i];
+            t[i] ^= outer[i];
+        }
+    }
+    StoreLanes(t, out);
+    OPENSSL_cleanse(&first, sizeof first);
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    OPENSSL_cleanse(&u, sizeof u);
+    OPENSSL_cleanse(&t, sizeof t);
+}
+
+} // namespace
 
 void Pbkdf2HmacSha3_512(std::span<const std::byte> password, std::span<const std::byte> salt,
                         int iterations, std::span<std::byte> out) {
     if (iterations < 1) throw ArgumentError("iterations");
-    const int ok = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()),
-                                     static_cast<int>(password.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.data()),
-                                     static_cast<int>(salt.size()), iterations, EVP_sha3_512(),
-                                     static_cast<int>(out.size()),
-                                     reinterpret_cast<unsigned char*>(out.data()));
-    if (ok != 1) throw Error("Key derivation failed.");
+    if (!out.empty() && (out.size() - 1) / kDigestSize >= 0xffffffffULL)
+        throw ArgumentError("The derived key is too long.");
+    const HmacKey key(password);
+    for (std::size_t offset = 0; offset < out.size(); offset += kDigestSize) {
+        const auto index = static_cast<std::uint32_t>(offset / kDigestSize + 1);
+        DeriveBlock(key, salt, index, iterations,
+                    out.subspan(offset, std::min(kDigestSize, out.size() - offset)));
+    }
 }
 
 } // namespace bs::data

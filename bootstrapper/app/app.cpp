@@ -1,0 +1,73 @@
+#include "app.hpp"
+
+#include <QFont>
+#include <QStyleFactory>
+
+#include "branding/branding_font.hpp"
+#include "common/errors.hpp"
+#include "core/file_system_diag.hpp"
+#include "core/metadata_handler.hpp"
+#include "core/package_manager.hpp"
+#include "platform/program_folder.hpp"
+#include "qt_dialog_service.hpp"
+
+namespace bs::app {
+
+App::App(int& argc, char** argv, std::vector<std::string> args)
+    : args_(std::move(args)), qt_(argc, argv) {
+    // Fusion follows the palette the system reports, light or dark.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    branding::BrandingFont::Register();
+    QApplication::setFont(QFont(branding::BrandingFont::FamilyName()));
+}
+
+App::~App() = default;
+
+int App::Run() {
+    OnInitializationCompleted();
+    return QApplication::exec();
+}
+
+void App::OnInitializationCompleted() {
+    core::ServiceCollection collection;
+    collection.AddSingleton<core::IMetadataHandler>(
+        std::shared_ptr<core::IMetadataHandler>(std::make_shared<core::MetadataHandler>()));
+    collection.AddSingleton<core::IFileSystemDiag>(&App::CreateFileSystemDiag);
+    collection.AddSingleton<core::IPackageManager>(
+        [](core::ServiceProvider& provider) { return CreatePackageManager(&provider); });
+    collection.AddSingleton<core::IDialogService>(
+        [this](core::ServiceProvider& provider) { return CreateDialogService(provider); });
+    services_ = collection.Build();
+
+    viewModel_ = std::make_unique<core::MainWindowViewModel>(*this, images_);
+    std::shared_ptr<core::IDialogService> dialogs = viewModel_->GetService<core::IDialogService>();
+    dialogs->ShowMainWindow(*viewModel_);
+}
+
+void App::ShutdownLifetime(int exitCode) {
+    QCoreApplication::exit(exitCode);
+}
+
+std::filesystem::path App::ProgramFolder() {
+    const std::string folder = platform::ProgramFolder();
+    return std::filesystem::path(std::u8string(folder.begin(), folder.end()));
+}
+
+std::shared_ptr<core::IFileSystemDiag> App::CreateFileSystemDiag(core::ServiceProvider&) {
+    return std::make_shared<core::WindowsFileSystemDiag>();
+}
+
+std::shared_ptr<core::IPackageManager> App::CreatePackageManager(core::ServiceProvider* provider) {
+    if (!provider)
+        throw ArgumentError("provider");
+    std::shared_ptr<core::IMetadataHandler> handler = provider->GetService<core::IMetadataHandler>();
+    if (handler && !std::dynamic_pointer_cast<core::MetadataHandler>(handler))
+        throw InvalidOperationError("The registered metadata handler is not a MetadataHandler.");
+    return std::make_shared<core::PackageManager>(std::move(handler));
+}
+
+std::shared_ptr<core::IDialogService> App::CreateDialogService(core::ServiceProvider&) {
+    return std::make_shared<QtDialogService>(viewLocator_);
+}
+
+} // namespace bs::app

@@ -1,0 +1,58 @@
+#pragma once
+// The application: the Qt application object, the branding font, the service container with its
+// four singletons, the view locator, and the one view model with its window.
+#include <QApplication>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_host.hpp"
+#include "core/file_system_diag.hpp"
+#include "core/main_window_view_model.hpp"
+#include "core/service_provider.hpp"
+#include "qt_image_loader.hpp"
+#include "qt_ui_dispatcher.hpp"
+#include "view_finder.hpp"
+
+namespace bs::app {
+
+// Made once, on the main thread, which becomes the UI thread. `argc` and `argv` must outlive it;
+// `args` are the process's arguments as given (Qt removes its own options from argv).
+class App final : public core::IAppHost {
+public:
+    App(int& argc, char** argv, std::vector<std::string> args);
+    ~App() override;
+
+    // Builds the services, creates the view model, shows its window and runs the event loop until
+    // a shutdown is requested; returns the exit code of that request. Throws "Service missing"
+    // when the dialog service cannot be had (no window is shown then).
+    int Run();
+
+    core::ServiceProvider* Services() override { return services_.get(); }
+    core::IUiDispatcher& Dispatcher() override { return dispatcher_; }
+    void ShutdownLifetime(int exitCode) override;
+    std::vector<std::string> CommandLineArgs() override { return args_; }
+    std::filesystem::path ProgramFolder() override;
+
+    // The service factories run at the first request of their service.
+    static std::shared_ptr<core::IFileSystemDiag> CreateFileSystemDiag(core::ServiceProvider& provider);
+    // Throws bs::ArgumentError "provider" without a provider, bs::InvalidOperationError when the
+    // registered metadata handler is not a MetadataHandler.
+    static std::shared_ptr<core::IPackageManager> CreatePackageManager(core::ServiceProvider* provider);
+    std::shared_ptr<core::IDialogService> CreateDialogService(core::ServiceProvider& provider);
+
+    core::MainWindowViewModel* ViewModel() const { return viewModel_.get(); }
+
+private:
+    void OnInitializationCompleted();
+
+    std::vector<std::string> args_;
+    QApplication qt_;
+    QtUiDispatcher dispatcher_;
+    QtImageLoader images_;
+    ViewFinder viewLocator_;
+    std::unique_ptr<core::ServiceProvider> services_;
+    std::unique_ptr<core::MainWindowViewModel> viewModel_;
+};
+
+} // namespace bs::app

@@ -1,0 +1,29 @@
+#pragma once
+// Bridges from the bootstrapper to the metadata readers and the file hash. Stateless; every
+// operation may run on any number of threads at once. Paths are UTF-8.
+#include <memory>
+#include <string>
+
+#include "data/catalog.hpp"
+#include "data/manifest.hpp"
+
+namespace bs::core {
+
+class Utilities final {
+public:
+    Utilities() = delete;
+
+    // The encrypted manifest at `path`; a default manifest when its JSON is null, never null.
+    // The reader's errors propagate unchanged.
+    static std::shared_ptr<data::QuenmarkManifest> LoadManifestAsync(const std::string& path);
+
+    // The encrypted file catalog at `path`; an empty catalog when its JSON is null, never null.
+    // The reader's errors propagate unchanged.
+    static std::shared_ptr<data::FileCatalog> LoadCatalogAsync(const std::string& path);
+
+    // True when the file's hash text equals `expectedHash` exactly (a missing text never
+    // matches). The hashing's errors (missing, unreadable file) propagate.
+    static bool CheckFile(const std::string& path, const data::Text& expectedHash);
+};
+
+} // namespace bs::core

@@ -1,0 +1,34 @@
+#pragma once
+// The path rules of the bootstrapper, written once: separators of relative paths taken from the
+// metadata files, and the join rule. Strings are UTF-8. Pure functions, safe from any thread.
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace bs::core {
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline constexpr bool kDriveLetterRoots = true;
+#else
+inline constexpr char kPathSeparator = '/';
+inline constexpr bool kDriveLetterRoots = false;
+#endif
+
+// Both "/" and "\" separate the parts of a relative path from a metadata file; each becomes the
+// platform's separator (on POSIX a "\" would otherwise be part of a file name).
+std::string ToNativeSeparators(std::string_view path);
+
+// True for a path that begins with a separator, or (on Windows) with a drive letter and a colon.
+bool IsRooted(std::string_view path);
+
+// Joins left to right: an empty part is skipped, a rooted part discards everything before it, and
+// one separator goes between two parts unless the left one already ends in "/" or "\".
+std::string JoinPath(std::initializer_list<std::string_view> parts);
+
+// Conversions between UTF-8 strings and filesystem paths (wide on Windows).
+std::filesystem::path PathFromUtf8(std::string_view path);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+} // namespace bs::core

@@ -1,0 +1,40 @@
+#include "core/file_system_diag.hpp"
+
+#include <limits>
+
+#include "platform/drive.hpp"
+
+namespace bs::core {
+namespace {
+
+constexpr std::int64_t kBytesPerMB = 1024 * 1024;
+
+} // namespace
+
+std::int32_t DriveCheckCode(bool hasFullControl, bool rootExists, std::uint64_t freeBytes,
+                            std::int64_t requiredMB) noexcept {
+    if (!rootExists) {
+        return DriveMissing;
+    }
+    bool hasRoom = false;
+    if (requiredMB < 0) {
+        hasRoom = true;
+    } else if (requiredMB <= std::numeric_limits<std::int64_t>::max() / kBytesPerMB) {
+        hasRoom = freeBytes > static_cast<std::uint64_t>(requiredMB * kBytesPerMB);
+    }
+    if (!hasRoom) {
+        return DriveNotEnoughSpace;
+    }
+    return hasFullControl ? DriveOk : DriveNoFullControl;
+}
+
+std::int32_t WindowsFileSystemDiag::CheckDrive(const std::string& folder, std::int64_t requiredMB) {
+    const bool hasFullControl = platform::HasFullControlRule(folder);
+    const std::string root = platform::DriveRoot(folder);
+    if (!platform::FolderExists(root)) {
+        return DriveCheckCode(hasFullControl, false, 0, requiredMB);
+    }
+    return DriveCheckCode(hasFullControl, true, platform::FreeBytesAvailable(root), requiredMB);
+}
+
+} // namespace bs::core

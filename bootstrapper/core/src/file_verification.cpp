@@ -1,0 +1,74 @@
+#include "core/file_verification.hpp"
+
+#include <filesystem>
+
+#include "common/errors.hpp"
+#include "core/utilities_metadata.hpp"
+#include "core/utilities_paths.hpp"
+#include "platform/program_folder.hpp"
+#include "utilities_parallel.hpp"
+
+namespace bs::core {
+namespace {
+
+FileStatus CheckEntry(const std::shared_ptr<data::FileEntry>& entry, const std::string& baseFolder) {
+    if (!entry || !entry->FileName) {
+        throw ArgumentError("Value cannot be null. (Parameter 'FileName')");
+    }
+    const std::string path = JoinPath({baseFolder, ToNativeSeparators(*entry->FileName)});
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(PathFromUtf8(path), error)) {
+        return 1;
+    }
+    return Utilities::CheckFile(path, entry->FileHash) ? 0 : 2;
+}
+
+std::vector<FileStatus> CheckEntriesBelow(const data::RecordList<data::FileEntry>& entries,
+                                          const std::string& baseFolder, std::stop_token stop) {
+    std::vector<FileStatus> slots(entries.size(), 0);
+    detail::ParallelForEachIndex(entries.size(), std::move(stop), [&](std::size_t i) {
+        slots[i] = CheckEntry(entries[i], baseFolder);
+    });
+    return slots;
+}
+
+} // namespace
+
+std::vector<FileStatus> CheckFileIntegrity(const data::RecordList<data::FileEntry>& entries,
+                                           std::stop_token stop) {
+    return CheckEntriesBelow(entries, platform::ProgramFolder(), std::move(stop));
+}
+
+std::vector<FileStatus> CheckFileIntegrity(const data::FileCatalog& catalog,
+                                           const std::string& baseFolder, std::stop_token stop) {
+    if (!catalog.Catalog) {
+        throw ArgumentError("Value cannot be null. (Parameter 'source')");
+    }
+    return CheckEntriesBelow(*catalog.Catalog, baseFolder, std::move(stop));
+}
+
+std::int32_t SummarizeFileStatuses(const std::vector<FileStatus>& statuses) {
+    for (const FileStatus status : statuses) {
+        if (status == 1 || status == 2) {
+            return status;
+        }
+    }
+    return 0;
+}
+
+std::int32_t CheckGameFiles(const data::ListRef<data::FileEntry>& binFileList) {
+    if (!binFileList) {
+        throw ArgumentError("Value cannot be null. (Parameter 'source')");
+    }
+    return SummarizeFileStatuses(CheckFileIntegrity(*binFileList));
+}
+
+std::int32_t CheckCacheIntegrity(const std::string& cacheFolder) {
+    const auto catalog = Utilities::LoadCatalogAsync(JoinPath({cacheFolder, "GameData", "FileCatalog.pmfc2"}));
+    if (!catalog->Catalog || catalog->Catalog->empty()) {
+        return 2;
+    }
+    return SummarizeFileStatuses(CheckFileIntegrity(*catalog, JoinPath({cacheFolder, "GameData"})));
+}
+
+} // namespace bs::core

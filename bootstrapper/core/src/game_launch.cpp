@@ -1,0 +1,77 @@
+// The game's launch and its exit.
+#include "core/main_window_view_model.hpp"
+
+#include <filesystem>
+
+#include "core/app_resources.hpp"
+#include "core/launch_arguments.hpp"
+#include "core/metadata_handler.hpp"
+#include "core/save_slot_search.hpp"
+#include "core/utilities_paths.hpp"
+#include "platform/device_form.hpp"
+#include "platform/packaged_app.hpp"
+#include "platform/remove_tree.hpp"
+#include "workflow_console.hpp"
+
+namespace bs::core {
+
+platform::ProcessStartInfo MainWindowViewModel::GameStartInfo;
+std::unique_ptr<platform::Process> MainWindowViewModel::GameProcess;
+
+int GetDeviceFormKind() { return DeviceKindFromForm(platform::DeviceForm()); }
+
+std::int32_t MainWindowViewModel::FindLatestSaveSlot() { return core::FindLatestSaveSlot(*MetadataHandler); }
+
+void MainWindowViewModel::LaunchGame(bool quickLoad, IDialogService& dialogs) {
+    SetMessageString(AppResources::InitString());
+    const std::string executable = MetadataHandler->GetGameExecutablePath();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(PathFromUtf8(executable), ec)) {
+        ErrorBox(AppResources::WendlockMissingString(), &dialogs);
+        RequestShutdown();
+        return;
+    }
+    GameStartInfo = platform::ProcessStartInfo{executable, {}, {}};
+
+    const auto manifest = MetadataHandler->Manifest();
+    if (!manifest->BootInfo || !manifest->PlayerServices)
+        throw InvalidDataError("The manifest has no boot or player settings.");
+    LaunchArguments args;
+    args.DataFolder = JoinPath({RunCacheFolder(), "GameData"});
+    args.ProcessId = platform::CurrentProcessId();
+    args.ProcessName = platform::CurrentProcessName();
+    args.ExtraArgs = manifest->BootInfo->ExtraArgs.value_or(std::string());
+    args.DeviceKind = GetDeviceFormKind();
+    if (manifest->BootInfo->UseBaseFolderForSaves) {
+        const std::string base = PackageManager::IsPackagedApp() ? platform::PackagedLocalFolder()
+                                                                 : Utf8FromPath(host_.ProgramFolder());
+        args.SaveFolder = JoinPath({base, "UserData"});
+    }
+    if (quickLoad && manifest->PlayerServices->AllowQuickLoad) {
+        const std::int32_t slot = FindLatestSaveSlot();
+        if (slot >= 0) args.QuickLoadSlot = slot;
+    }
+    GameStartInfo.Arguments = BuildGameArguments(args);
+
+    GameProcess = platform::Process::Start(GameStartInfo, [this] { OnGameExited(); });
+    SetIsWindowVisible(false);
+}
+
+void MainWindowViewModel::OnGameExited() {
+    try {
+        const auto manifest = MetadataHandler->Manifest();
+        // A folder that is already gone is nothing to report.
+        if (manifest->Config && manifest->Config->UseTemporaryCache) platform::RemoveTree(RunCacheFolder());
+    } catch (const std::exception& error) {
+        // The run still ends: the player is told, rather than left with a hidden, idle program.
+        WriteConsoleLine(ErrorText(error));
+        try {
+            ErrorBox(error.what());
+        } catch (...) {
+            WriteConsoleLine(CurrentErrorText());
+        }
+    }
+    RequestShutdown();
+}
+
+} // namespace bs::core

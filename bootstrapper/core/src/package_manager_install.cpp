@@ -1,0 +1,119 @@
+#include <exception>
+#include <filesystem>
+#include <future>
+#include <vector>
+
+#include "common/text.hpp"
+#include "core/metadata_handler.hpp"
+#include "core/package_manager.hpp"
+#include "core/utilities_paths.hpp"
+#include "package/package_reader.hpp"
+#include "package/package_utilities.hpp"
+#include "utilities_parallel.hpp"
+#include "utilities_require.hpp"
+
+namespace bs::core {
+namespace {
+
+struct PackageSecrets {
+    std::string Password;
+    std::string Iv;
+};
+
+// A blank password means no encryption, so the IV is dropped too; a blank IV is passed as "".
+PackageSecrets ChooseSecrets(const std::array<std::string, 2>& keys) {
+    if (IsBlank(keys[0])) {
+        return {};
+    }
+    return {keys[0], IsBlank(keys[1]) ? std::string() : keys[1]};
+}
+
+bool EqualsIgnoringCase(const data::Text& a, const data::Text& b) {
+    if (!a || !b || a->size() != b->size()) {
+        return !a && !b;
+    }
+    for (std::size_t i = 0; i < a->size(); ++i) {
+        const auto x = static_cast<unsigned char>((*a)[i]);
+        const auto y = static_cast<unsigned char>((*b)[i]);
+        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        if (lower(x) != lower(y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void PackageManager::ExtractPackage(const std::string& packagePath) {
+    const PackageSecrets secrets = ChooseSecrets(metadataHandler_->GetPackageKeys());
+    package::PackageUtilities::DecompressPackageToFolderAsync(
+        PathFromUtf8(packagePath), PathFromUtf8(JoinPath({installFolder_, "GameData"})),
+        secrets.Password, secrets.Iv);
+}
+
+void PackageManager::InstallPackages() {
+    const auto folder = PathFromUtf8(installFolder_);
+    if (!std::filesystem::is_directory(folder)) {
+        std::filesystem::create_directories(folder);
+    }
+    const auto& packages = detail::Require(catalog_->BaseContent, "base package list");
+    auto& installed = detail::Require(installed_, "installed package list");
+    detail::ParallelForEachIndex(packages.size(), {}, [&](std::size_t i) {
+        const auto& package = detail::Require(packages[i], "package record");
+        ExtractPackage(GetPackagePath(package));
+        const std::lock_guard lock(listLock_);
+        detail::Require(installed.BasePackages, "installed package list")
+            .push_back(std::make_shared<data::InstalledPackage>(package.PackageId, package.PackageVersion));
+    });
+}
+
+void PackageManager::UpdateDataFromArchive(const std::string& packagePath, const data::Text& packageId) {
+    const PackageSecrets secrets = ChooseSecrets(metadataHandler_->GetPackageKeys());
+    package::PackageReader reader;
+    reader.ArchivePassword = secrets.Password;
+    reader.ArchiveIv = secrets.Iv;
+    reader.ArchivePath = packagePath;
+    reader.UpdateFromArchiveAsync(PathFromUtf8(JoinPath({installFolder_, "GameData"})));
+
+    const std::lock_guard lock(listLock_);
+    std::shared_ptr<data::InstalledPackage> installed;
+    for (const auto& entry : detail::Require(installed_->BasePackages, "installed package list")) {
+        if (entry && EqualsIgnoringCase(entry->PackageId, packageId)) {
+            installed = entry;
+            break;
+        }
+    }
+    for (const auto& shipped : *catalog_->BaseContent) {
+        if (installed && shipped && EqualsIgnoringCase(shipped->PackageId, packageId)) {
+            installed->PackageVersion = shipped->PackageVersion;
+            break;
+        }
+    }
+}
+
+void PackageManager::UpdateFromPackages() {
+    detail::Require(installed_, "installed package list");
+    std::vector<std::future<void>> updates;
+    for (const auto& package : detail::Require(catalog_->BaseContent, "base package list")) {
+        const auto& p = detail::Require(package, "package record");
+        updates.push_back(std::async(std::launch::async, [this, &p] {
+            UpdateDataFromArchive(GetPackagePath(p), p.PackageId);
+        }));
+    }
+    std::exception_ptr first;
+    for (auto& update : updates) {
+        try {
+            update.get();
+        } catch (...) {
+            if (!first) {
+                first = std::current_exception();
+            }
+        }
+    }
+    if (first) {
+        std::rethrow_exception(first);
+    }
+}
+
+} // namespace bs::core

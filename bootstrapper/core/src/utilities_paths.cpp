@@ -1,0 +1,53 @@
+#include "core/utilities_paths.hpp"
+
+#include <algorithm>
+
+namespace bs::core {
+
+std::string ToNativeSeparators(std::string_view path) {
+    std::string out(path);
+    std::replace_if(out.begin(), out.end(), [](char c) { return c == '/' || c == '\\'; },
+                    kPathSeparator);
+    return out;
+}
+
+bool IsRooted(std::string_view path) {
+    if (path.empty()) {
+        return false;
+    }
+    if (path.front() == '/' || path.front() == '\\') {
+        return true;
+    }
+    const auto letter = static_cast<unsigned char>(path.front());
+    const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+    return kDriveLetterRoots && path.size() >= 2 && isLetter && path[1] == ':';
+}
+
+std::string JoinPath(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (const std::string_view part : parts) {
+        if (part.empty()) {
+            continue;
+        }
+        if (IsRooted(part) || out.empty()) {
+            out.assign(part);
+            continue;
+        }
+        if (out.back() != '/' && out.back() != '\\') {
+            out += kPathSeparator;
+        }
+        out += part;
+    }
+    return out;
+}
+
+std::filesystem::path PathFromUtf8(std::string_view path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+} // namespace bs::core

@@ -1,0 +1,57 @@
+#include "data/encrypted_metadata.hpp"
+
+#include "brotli_source.hpp"
+#include "cipher_source.hpp"
+#include "common/errors.hpp"
+#include "data/pbkdf2_sha3.hpp"
+#include "file_source.hpp"
+
+#include <openssl/crypto.h>
+
+namespace bs::data {
+namespace {
+
+constexpr std::size_t kFileBuffer = 4096;
+
+// Zero-fills the key material of one read when the read ends, however it ends.
+class Wipe final {
+public:
+    explicit Wipe(MetadataKeyMaterial& material) : m_(material) {}
+    ~Wipe() {
+        if (m_.KeyDerived) OPENSSL_cleanse(m_.Key.data(), m_.Key.size());
+        OPENSSL_cleanse(m_.Salt.data(), m_.Salt.size());
+        OPENSSL_cleanse(m_.Iv.data(), m_.Iv.size());
+    }
+    Wipe(const Wipe&) = delete;
+    Wipe& operator=(const Wipe&) = delete;
+
+private:
+    MetadataKeyMaterial& m_;
+};
+
+} // namespace
+
+void DeriveMetadataKey(std::string_view password, std::span<const std::byte> salt, int iterations,
+                       std::span<std::byte, 32> key) {
+    Pbkdf2HmacSha3_512(std::as_bytes(std::span<const char>(password.data(), password.size())), salt, iterations, key);
+}
+
+void ReadEncryptedDocument(const std::filesystem::path& path, std::string_view password,
+                           std::string_view notFoundMessage, const std::function<void(ByteSource&)>& parse,
+                           std::stop_token stop, MetadataKeyMaterial& material) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) throw NotFoundError(std::string(notFoundMessage));
+
+    auto file = std::make_unique<detail::FileSource>(path, kFileBuffer, stop);
+    Wipe wipe(material);
+    if (file->ReadFull(material.Salt) != material.Salt.size() || file->ReadFull(material.Iv) != material.Iv.size())
+        throw InvalidDataError("File is too short to contain a valid salt/IV header.");
+
+    DeriveMetadataKey(password, material.Salt, kMetadataKdfIterations, material.Key);
+    material.KeyDerived = true;
+    auto cipher = std::make_unique<detail::CipherSource>(std::move(file), material.Key, material.Iv);
+    detail::BrotliSource plaintext(std::move(cipher));
+    parse(plaintext);
+}
+
+} // namespace bs::data

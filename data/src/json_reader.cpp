@@ -1,0 +1,112 @@
+#include "json_reader.hpp"
+
+#include "data/serializers.hpp"
+
+namespace bs::data::detail {
+
+void Frame::AppendPath(std::string& path) const {
+    if (isArray_) {
+        path += '[';
+        path += std::to_string(index_);
+        path += ']';
+    } else if (!key_.empty() && key_.find_first_of(".'[] ") == std::string::npos) {
+        path += '.';
+        path += key_;
+    } else {
+        path += "['";
+        path += key_;
+        path += "']";
+    }
+}
+
+void SkipFrame::OnStartObject(JsonReader& reader) { reader.Push(std::make_unique<SkipFrame>(false)); }
+void SkipFrame::OnStartArray(JsonReader& reader) { reader.Push(std::make_unique<SkipFrame>(true)); }
+
+void FailConversion(JsonReader& reader, std::string_view typeName) {
+    reader.Fail("The JSON value could not be converted to " + std::string(typeName) + ".");
+}
+
+JsonReader::JsonReader(JsonInput& input, std::unique_ptr<Frame> root) : input_(input) {
+    frames_.push_back(std::move(root));
+}
+
+void JsonReader::Run() {
+    nlohmann::json::sax_parse(JsonInputIterator(&input_), JsonInputIterator(), this,
+                              nlohmann::json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/false);
+}
+
+std::string JsonReader::Path() const {
+    std::string path = "$";
+    // frames_[0] is the document; each further frame is a container inside its parent's value.
+    for (std::size_t i = 1; i < frames_.size(); ++i) frames_[i]->AppendPath(path);
+    return path;
+}
+
+void JsonReader::Fail(std::string_view what) const {
+    const std::string path = Path();
+    const auto line = input_.Line();
+    const auto byte = input_.BytePositionInLine();
+    throw JsonReadError(std::string(what) + " Path: " + path + " | LineNumber: " + std::to_string(line) +
+                            " | BytePositionInLine: " + std::to_string(byte) + ".",
+                        path, line, byte);
+}
+
+bool JsonReader::Deliver(const Scalar& value) {
+    frames_.back()->OnScalar(value, *this);
+    frames_.back()->OnValueDone();
+    return true;
+}
+
+void JsonReader::Open() {
+    if (++depth_ > kMaxDepth) Fail("The maximum configured depth of 64 has been exceeded.");
+}
+
+bool JsonReader::Close() {
+    --depth_;
+    frames_.back()->OnEnd();
+    frames_.pop_back();
+    frames_.back()->OnValueDone();
+    return true;
+}
+
+bool JsonReader::null() { return Deliver({Scalar::Kind::Null}); }
+bool JsonReader::boolean(bool value) { return Deliver({.kind = Scalar::Kind::Boolean, .boolean = value}); }
+bool JsonReader::number_integer(std::int64_t value) { return Deliver({.kind = Scalar::Kind::Integer, .integer = value}); }
+bool JsonReader::number_unsigned(std::uint64_t value) {
+    return Deliver({.kind = Scalar::Kind::Unsigned, .unsignedValue = value});
+}
+bool JsonReader::number_float(double, const std::string&) { return Deliver({Scalar::Kind::Float}); }
+bool JsonReader::string(std::string& value) { return Deliver({.kind = Scalar::Kind::String, .text = &value}); }
+bool JsonReader::binary(std::vector<std::uint8_t>&) { Fail("Binary values are not JSON."); }
+
+bool JsonReader::start_object(std::size_t) {
+    Open();
+    frames_.back()->OnStartObject(*this);
+    return true;
+}
+
+bool JsonReader::start_array(std::size_t) {
+    Open();
+    frames_.back()->OnStartArray(*this);
+    return true;
+}
+
+bool JsonReader::key(std::string& value) {
+    frames_.back()->OnKey(value);
+    return true;
+}
+
+bool JsonReader::end_object() { return Close(); }
+bool JsonReader::end_array() { return Close(); }
+
+bool JsonReader::parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+    // Keep the parser's own description, without its exception id and position prefix.
+    std::string_view what = error.what();
+    if (const auto colon = what.find(": "); colon != std::string_view::npos) what.remove_prefix(colon + 2);
+    std::string text(what);
+    if (!text.empty() && text.back() != '.') text += '.';
+    Fail(text);
+}
+
+} // namespace bs::data::detail
+

@@ -1,0 +1,40 @@
+#pragma once
+// Brings a folder unpacked from an earlier version of a package up to date with a newer one:
+// an entry is written only when its file is missing or differs in length or BLAKE3 digest.
+// The object only holds its three settings; each call opens and closes its own streams, so one
+// object may serve several calls, also concurrently.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <stop_token>
+#include <string>
+
+#include "package/byte_source.hpp"
+#include "package/tar_reader.hpp"
+
+namespace bs::package {
+
+using Digest = std::array<std::uint8_t, 32>;
+
+class PackageReader final {
+public:
+    std::string ArchivePassword; // empty when the package is not encrypted
+    std::string ArchiveIv;       // empty when blank
+    std::string ArchivePath;     // path of the package file
+
+    // Updates `destinationFolder` (not empty, else bs::ArgumentError) from the package. Throws the
+    // first error; entries written before it stay written. Entries whose data is too large to be
+    // held in memory end the update with bs::InvalidDataError.
+    void UpdateFromArchiveAsync(const std::filesystem::path& destinationFolder, std::stop_token token = {}) const;
+
+    // The per-entry loop over an open reader; `destinationFolder` is absolute.
+    static void UpdateWorkloadAsync(TarReader& reader, const std::filesystem::path& destinationFolder,
+                                    std::stop_token token = {});
+
+    // BLAKE3-256 of a file's bytes; throws the file-system error of the open or read.
+    static Digest CalcHashAsync(const std::filesystem::path& file, std::stop_token token = {});
+    // BLAKE3-256 of the bytes `stream` yields until its end.
+    static Digest CalcHashAsync(ByteSource& stream, std::stop_token token = {});
+};
+
+} // namespace bs::package

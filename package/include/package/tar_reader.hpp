@@ -1,0 +1,50 @@
+#pragma once
+// Reads the entries of a tar stream (ustar, PAX, GNU and V7 headers) in archive order. Decoding
+// runs on a thread of its own, a bounded number of data chunks ahead of the consumer, so memory
+// stays flat. One consumer thread only. Destroying the reader stops and joins its thread.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+
+#include "package/byte_source.hpp"
+
+namespace bs::package {
+
+enum class TarEntryKind { RegularFile, Directory, HardLink, SymbolicLink, BlockDevice, CharacterDevice, Fifo, Other };
+
+// The kind's name as the write errors give it ("HardLink", "SymbolicLink", ...).
+const char* TarEntryKindName(TarEntryKind kind) noexcept;
+
+struct TarEntryHeader {
+    std::string Name;              // full UTF-8 name from the headers (long names resolved)
+    TarEntryKind Kind = TarEntryKind::RegularFile;
+    std::uint64_t Size = 0;        // bytes of data that follow (0 for every kind but files)
+    std::int64_t ModificationTime = 0; // seconds since 1970-01-01 UTC
+    std::uint32_t ModificationNanoseconds = 0;
+};
+
+class TarReader final {
+public:
+    // Takes ownership of `source`, the uncompressed tar stream. Starts decoding at once.
+    TarReader(std::unique_ptr<ByteSource> source, std::stop_token token = {});
+    ~TarReader();
+    TarReader(const TarReader&) = delete;
+    TarReader& operator=(const TarReader&) = delete;
+
+    // The next entry's header, or nullopt at the end-of-archive block. The data of the previous
+    // entry that was not read is skipped. Throws the stream's error: a stream that ends before
+    // the end-of-archive block is bs::InvalidDataError("Unable to read beyond the end of the stream.").
+    std::optional<TarEntryHeader> NextEntry();
+
+    // Up to one chunk of the current entry's data, valid until the next call; empty at its end.
+    std::span<const std::byte> ReadData();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace bs::package

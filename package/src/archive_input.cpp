@@ -1,0 +1,125 @@
+#include "archive_input.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "common/errors.hpp"
+
+namespace bs::package {
+namespace {
+
+constexpr std::size_t CallbackBuffer = 256 * 1024;
+constexpr const char* EndOfStream = "Unable to read beyond the end of the stream.";
+
+TarEntryKind KindOf(archive_entry* entry) {
+    if (archive_entry_hardlink(entry) != nullptr) {
+        return TarEntryKind::HardLink;
+    }
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFREG: return TarEntryKind::RegularFile;
+    case AE_IFDIR: return TarEntryKind::Directory;
+    case AE_IFLNK: return TarEntryKind::SymbolicLink;
+    case AE_IFBLK: return TarEntryKind::BlockDevice;
+    case AE_IFCHR: return TarEntryKind::CharacterDevice;
+    case AE_IFIFO: return TarEntryKind::Fifo;
+    default: return TarEntryKind::Other;
+    }
+}
+
+} // namespace
+
+ArchiveInput::ArchiveInput(ByteSource& source) : source_(source), archive_(archive_read_new()), buffer_(CallbackBuffer) {
+    if (archive_ == nullptr) {
+        throw std::bad_alloc();
+    }
+    archive_read_support_format_tar(archive_);
+    archive_read_set_format_option(archive_, "tar", "hdrcharset", "UTF-8");
+}
+
+ArchiveInput::~ArchiveInput() { archive_read_free(archive_); }
+
+long ArchiveInput::ReadCallback(struct archive* a, void* self, const void** out) {
+    auto* me = static_cast<ArchiveInput*>(self);
+    try {
+        const std::size_t n = me->source_.Read(me->buffer_);
+        *out = me->buffer_.data();
+        me->delivered_ += n;
+        return static_cast<long>(n);
+    } catch (...) {
+        me->sourceError_ = std::current_exception();
+        archive_set_error(a, EIO, "source error");
+        return -1;
+    }
+}
+
+void ArchiveInput::Fail() {
+    if (sourceError_) {
+        std::rethrow_exception(sourceError_);
+    }
+    const char* message = archive_error_string(archive_);
+    const std::string text = message != nullptr ? message : "Damaged tar archive";
+    if (text.find("Truncated") != std::string::npos) {
+        throw InvalidDataError(EndOfStream);
+    }
+    throw InvalidDataError(text);
+}
+
+std::optional<TarEntryHeader> ArchiveInput::Next() {
+    if (!opened_) {
+        if (archive_read_open(archive_, this, nullptr, &ArchiveInput::ReadCallback, nullptr) != ARCHIVE_OK) {
+            if (!sourceError_ && delivered_ < 512) {
+                throw InvalidDataError(EndOfStream); // not even one whole header block
+            }
+            Fail();
+        }
+        opened_ = true;
+    } else if (archive_read_data_skip(archive_) != ARCHIVE_OK) {
+        Fail();
+    }
+    // A stream that simply stops at a header boundary is reported by libarchive as a clean end;
+    // only a consumed end-of-archive block makes it one.
+    const la_int64_t before = archive_filter_bytes(archive_, 0);
+    archive_entry* entry = nullptr;
+    const int result = archive_read_next_header(archive_, &entry);
+    if (result == ARCHIVE_EOF) {
+        if (sourceError_) {
+            std::rethrow_exception(sourceError_);
+        }
+        if (archive_filter_bytes(archive_, 0) == before) {
+            throw InvalidDataError(EndOfStream);
+        }
+        return std::nullopt;
+    }
+    if (result != ARCHIVE_OK) {
+        Fail();
+    }
+    const char* name = archive_entry_pathname_utf8(entry);
+    if (name == nullptr) {
+        throw InvalidDataError("The entry name is not valid UTF-8.");
+    }
+    TarEntryHeader header;
+    header.Name = name;
+    header.Kind = KindOf(entry);
+    header.Size = archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
+                      ? static_cast<std::uint64_t>(archive_entry_size(entry)) : 0;
+    if (header.Kind != TarEntryKind::RegularFile) {
+        header.Size = 0;
+    }
+    header.ModificationTime = archive_entry_mtime(entry);
+    header.ModificationNanoseconds = static_cast<std::uint32_t>(archive_entry_mtime_nsec(entry));
+    return header;
+}
+
+std::size_t ArchiveInput::ReadData(std::span<std::byte> buffer) {
+    const la_ssize_t n = archive_read_data(archive_, buffer.data(), buffer.size());
+    if (n < 0) {
+        Fail();
+    }
+    return static_cast<std::size_t>(n);
+}
+
+} // namespace bs::package

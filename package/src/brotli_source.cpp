@@ -1,0 +1,54 @@
+#include "brotli_source.hpp"
+
+#include <brotli/decode.h>
+
+#include "common/errors.hpp"
+
+namespace bs::package {
+
+namespace {
+constexpr std::size_t InputChunk = 64 * 1024;
+}
+
+BrotliSource::BrotliSource(std::unique_ptr<ByteSource> inner)
+    : inner_(std::move(inner)), state_(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)), input_(InputChunk) {
+    if (state_ == nullptr) {
+        throw std::bad_alloc();
+    }
+}
+
+BrotliSource::~BrotliSource() { BrotliDecoderDestroyInstance(state_); }
+
+std::size_t BrotliSource::Read(std::span<std::byte> buffer) {
+    if (finished_ || buffer.empty()) {
+        return 0;
+    }
+    auto* out = reinterpret_cast<std::uint8_t*>(buffer.data());
+    std::size_t room = buffer.size();
+    while (room > 0) {
+        const BrotliDecoderResult result =
+            BrotliDecoderDecompressStream(state_, &available_, &next_, &room, &out, nullptr);
+        if (result == BROTLI_DECODER_RESULT_SUCCESS) {
+            finished_ = true;
+            break;
+        }
+        if (result == BROTLI_DECODER_RESULT_ERROR) {
+            throw InvalidDataError("Decoder ran into invalid data.");
+        }
+        if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) {
+            const std::size_t got = inner_->Read(input_);
+            if (got == 0) {
+                if (room != buffer.size()) {
+                    break; // hand over what was decoded; the next read reports the cut
+                }
+                throw InvalidDataError("Unable to read beyond the end of the stream.");
+            }
+            next_ = reinterpret_cast<const std::uint8_t*>(input_.data());
+            available_ = got;
+        }
+        // NEEDS_MORE_OUTPUT: the buffer is full, the loop ends.
+    }
+    return buffer.size() - room;
+}
+
+} // namespace bs::package

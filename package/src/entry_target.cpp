@@ -1,0 +1,83 @@
+#include "entry_target.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace bs::package {
+namespace {
+
+#ifdef _WIN32
+constexpr bool CaseInsensitiveNames = true;
+constexpr bool HasDriveLetters = true;
+#else
+constexpr bool CaseInsensitiveNames = false;
+constexpr bool HasDriveLetters = false;
+#endif
+
+bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (!CaseInsensitiveNames) {
+        return a == b;
+    }
+    const auto x = a.native();
+    const auto y = b.native();
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                      [](auto l, auto r) { return std::towlower(l) == std::towlower(r); });
+}
+
+bool IsDrivePrefixed(const std::string& text) {
+    return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
+}
+
+std::filesystem::path StripTrailingSeparator(std::filesystem::path path) {
+    while (!path.has_filename() && path.has_relative_path()) {
+        path = path.parent_path();
+    }
+    return path;
+}
+
+bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty()) {
+            continue;
+        }
+        if (p == path.end() || !SameName(*p, *f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::filesystem::path AbsoluteFolder(const std::filesystem::path& folder) {
+    return StripTrailingSeparator(std::filesystem::absolute(folder).lexically_normal());
+}
+
+std::optional<EntryTarget> ResolveEntryTarget(const std::filesystem::path& destination, const std::string& relative,
+                                              bool driveRooted) {
+    std::string native = relative;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    const bool rooted = driveRooted && IsDrivePrefixed(native);
+    if (rooted && !HasDriveLetters) {
+        return std::nullopt;
+    }
+    const bool endsWithSeparator = !native.empty() && native.back() == '/';
+    // Concatenated, never appended: a name with a root of its own must not replace the destination.
+    std::filesystem::path joined = rooted ? std::filesystem::path() : destination;
+    if (!native.empty()) {
+        if (!rooted) {
+            joined += "/";
+        }
+        joined += std::filesystem::path(std::u8string(native.begin(), native.end()));
+    }
+    EntryTarget target;
+    target.Path = StripTrailingSeparator(std::filesystem::absolute(joined).lexically_normal());
+    if (!IsWithin(target.Path, destination)) {
+        return std::nullopt;
+    }
+    target.Parent = endsWithSeparator ? target.Path : target.Path.parent_path();
+    return target;
+}
+
+} // namespace bs::package

@@ -1,0 +1,91 @@
+#include "entry_writer.hpp"
+
+#include <string>
+
+#include "common/errors.hpp"
+#include "file_source.hpp"
+#include "folders.hpp"
+#include "output_file.hpp"
+
+namespace bs::package {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void ThrowExists(const fs::path& path) {
+    throw IoError("Cannot create '" + path.string() + "' because a file or directory with the same name already exists.");
+}
+
+// Kinds that are never written, refused before anything at the target is touched.
+void RefuseKind(TarEntryKind kind) {
+    switch (kind) {
+    case TarEntryKind::RegularFile:
+    case TarEntryKind::Directory:
+        return;
+    case TarEntryKind::BlockDevice:
+    case TarEntryKind::CharacterDevice:
+        throw InvalidOperationError("Creating block or character device files is not supported on the current platform.");
+    case TarEntryKind::Fifo:
+        throw InvalidOperationError("Creating fifo files is not supported on the current platform.");
+    default:
+        throw InvalidOperationError(std::string("Entry type '") + TarEntryKindName(kind) +
+                                    "' not supported for extraction.");
+    }
+}
+
+void CopyData(const TarEntryHeader& header, const fs::path& path, const DataPull& data, const std::stop_token& token) {
+    OutputFile file(path, header.Size);
+    std::uint64_t copied = 0;
+    while (copied < header.Size) {
+        if (token.stop_requested()) {
+            throw CancelledError();
+        }
+        const std::span<const std::byte> chunk = data();
+        if (chunk.empty()) {
+            throw InvalidDataError("Unable to read beyond the end of the stream.");
+        }
+        file.Write(chunk);
+        copied += chunk.size();
+    }
+    file.Finish(header.ModificationTime, header.ModificationNanoseconds);
+}
+
+} // namespace
+
+void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const DataPull& data,
+                const std::stop_token& token) {
+    if (token.stop_requested()) {
+        throw CancelledError();
+    }
+    RefuseKind(header.Kind);
+    const fs::path& path = target.Path;
+    std::error_code ec;
+    // The parent chain below the destination has been checked for links by CreateFolderBelow.
+    if (!fs::is_directory(path.parent_path(), ec)) {
+        throw NotFoundError("Could not find a part of the path '" + path.string() + "'.");
+    }
+    const fs::file_status status = fs::symlink_status(path, ec);
+    const bool isFolder = status.type() == fs::file_type::directory;
+    const bool exists = status.type() != fs::file_type::not_found && status.type() != fs::file_type::none;
+    if (header.Kind == TarEntryKind::Directory) {
+        if (isFolder) {
+            return;
+        }
+        if (exists) {
+            ThrowExists(path);
+        }
+        if (!fs::create_directory(path, ec) && !IsRealFolder(path)) {
+            throw IoError(ec.message() + " : '" + path.string() + "'");
+        }
+        return;
+    }
+    if (isFolder) {
+        ThrowExists(path);
+    }
+    if (exists && !fs::remove(path, ec) && ec) {
+        ThrowFileError(ec.value(), path);
+    }
+    CopyData(header, path, data, token);
+}
+
+} // namespace bs::package

@@ -1,0 +1,56 @@
+#include "package/package_utilities.hpp"
+
+#include <algorithm>
+
+#include "common/errors.hpp"
+#include "entry_target.hpp"
+#include "entry_writer.hpp"
+#include "folders.hpp"
+#include "package/tar_reader.hpp"
+#include "package_chain.hpp"
+
+namespace bs::package {
+namespace {
+
+namespace fs = std::filesystem;
+
+void ExtractAll(TarReader& reader, const fs::path& destination, const std::stop_token& token) {
+    const fs::path root = AbsoluteFolder(destination);
+    const DataPull pull = [&reader] { return reader.ReadData(); };
+    while (std::optional<TarEntryHeader> header = reader.NextEntry()) {
+        const std::string relative = PackageUtilities::NormalizeEntryPath(header->Name);
+        const std::optional<EntryTarget> target = ResolveEntryTarget(root, relative, false);
+        if (!target || !CreateFolderBelow(root, target->Parent)) {
+            continue; // lands outside the destination: not written
+        }
+        WriteEntry(*header, *target, pull, token);
+    }
+}
+
+} // namespace
+
+std::string PackageUtilities::NormalizeEntryPath(const std::string& entryName) {
+    std::string path = entryName;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path.substr(std::min(path.find_first_not_of('\\'), path.size()));
+}
+
+void PackageUtilities::HandleTarExtractionAsync(ByteSource& tarStream, const fs::path& destinationFolder,
+                                                std::stop_token token) {
+    TarReader reader(std::make_unique<BorrowedSource>(tarStream), token);
+    ExtractAll(reader, destinationFolder, token);
+}
+
+void PackageUtilities::DecompressPackageToFolderAsync(const fs::path& packageFile, const fs::path& destinationFolder,
+                                                      const std::string& password, const std::string& ivString,
+                                                      std::stop_token token) {
+    std::error_code ec;
+    fs::create_directories(destinationFolder, ec);
+    if (ec && !fs::is_directory(destinationFolder)) {
+        throw IoError(ec.message() + " : '" + destinationFolder.string() + "'");
+    }
+    TarReader reader(OpenPackage(packageFile, password, ivString), token);
+    ExtractAll(reader, destinationFolder, token);
+}
+
+} // namespace bs::package

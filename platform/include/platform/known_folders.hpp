@@ -1,0 +1,29 @@
+#pragma once
+// The user's and the machine's well-known folders. Every path is UTF-8; nothing is created.
+// On POSIX they follow the XDG conventions and can be redirected through the environment
+// (TMPDIR, HOME, XDG_DATA_HOME, XDG_DATA_DIRS), which is how tests keep off real folders.
+// Thread-safe as long as nobody changes the environment at the same time.
+#include <string>
+
+namespace bs::platform {
+
+// The user's temporary folder, always ending in a separator. Windows: GetTempPathW.
+// POSIX: $TMPDIR when set and non-empty, else "/tmp/".
+std::string TempFolder();
+
+// The machine-wide application-data folder (no trailing separator). Windows: FOLDERID_ProgramData.
+// POSIX: the first absolute entry of $XDG_DATA_DIRS, else "/usr/local/share".
+// Throws bs::NotFoundError when the system cannot name it.
+std::string CommonAppDataFolder();
+
+// The user's local application-data folder (no trailing separator). Windows: FOLDERID_LocalAppData.
+// POSIX: $XDG_DATA_HOME when absolute, else $HOME/.local/share. Throws bs::NotFoundError when
+// no home folder is known.
+std::string LocalAppDataFolder();
+
+// The user's profile (home) folder (no trailing separator). Windows: FOLDERID_Profile.
+// POSIX: $HOME when absolute, else the password database's entry. Throws bs::NotFoundError
+// when no home folder is known.
+std::string UserProfileFolder();
+
+} // namespace bs::platform

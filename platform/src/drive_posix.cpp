@@ -1,0 +1,47 @@
+#include "platform/drive.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/errors.hpp"
+#include "posix_error.hpp"
+
+namespace bs::platform {
+
+std::string PathRoot(std::string_view path) {
+    return !path.empty() && path[0] == '/' ? "/" : "";
+}
+
+std::string DriveRoot(std::string_view folder) {
+    if (PathRoot(folder).empty())
+        throw ArgumentError("The path '" + std::string(folder) + "' is not an absolute path.");
+    return "/";
+}
+
+bool FolderExists(std::string_view path) noexcept {
+    struct stat info {};
+    return !path.empty() && stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::uint64_t FreeBytesAvailable(std::string_view path) {
+    struct statvfs info {};
+    if (statvfs(std::string(path).c_str(), &info) != 0)
+        detail::ThrowPosixError(errno, "Read free space of", path);
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+bool HasFullControlRule(std::string_view folder) {
+    const std::string path(folder);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) detail::ThrowPosixError(errno, "Read access rules of", folder);
+    if (!S_ISDIR(info.st_mode)) detail::ThrowPosixError(ENOTDIR, "Read access rules of", folder);
+    if (faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) == 0) return true;
+    if (errno == EACCES || errno == EROFS || errno == EPERM) return false;
+    detail::ThrowPosixError(errno, "Read access rules of", folder);
+}
+
+} // namespace bs::platform

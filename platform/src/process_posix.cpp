@@ -1,0 +1,123 @@
+#include "platform/process.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/program_folder.hpp"
+#include "posix_error.hpp"
+
+extern char** environ;
+
+namespace bs::platform {
+namespace {
+
+struct ExitState {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool exited = false;
+    bool notified = false;
+    int exitCode = -1;
+};
+
+class PosixProcess final : public Process {
+public:
+    PosixProcess(pid_t pid, std::shared_ptr<ExitState> state) : pid_(pid), state_(std::move(state)) {}
+
+    int Id() const noexcept override { return pid_; }
+
+    void WaitForExit() override {
+        std::unique_lock guard(state_->lock);
+        state_->changed.wait(guard, [&] { return state_->notified; });
+    }
+
+    bool HasExited() const override {
+        std::lock_guard guard(state_->lock);
+        return state_->exited;
+    }
+
+    int ExitCode() const override {
+        std::lock_guard guard(state_->lock);
+        return state_->exitCode;
+    }
+
+private:
+    pid_t pid_;
+    std::shared_ptr<ExitState> state_;
+};
+
+int ExitCodeOf(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+void Watch(pid_t pid, std::shared_ptr<ExitState> state, std::function<void()> onExited) {
+    int status = 0;
+    pid_t result;
+    while ((result = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
+    {
+        std::lock_guard guard(state->lock);
+        state->exited = true;
+        state->exitCode = result == pid ? ExitCodeOf(status) : -1;
+    }
+    state->changed.notify_all();
+    if (onExited) onExited();
+    {
+        std::lock_guard guard(state->lock);
+        state->notified = true;
+    }
+    state->changed.notify_all();
+}
+
+class SpawnSetup final {
+public:
+    SpawnSetup() { posix_spawn_file_actions_init(&actions); }
+    ~SpawnSetup() { posix_spawn_file_actions_destroy(&actions); }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+    posix_spawn_file_actions_t actions;
+};
+
+} // namespace
+
+std::unique_ptr<Process> Process::Start(const ProcessStartInfo& info,
+                                        std::function<void()> onExited) {
+    std::vector<std::string> arguments = SplitCommandLine(info.Arguments);
+    arguments.insert(arguments.begin(), info.FileName);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    SpawnSetup setup;
+    if (!info.WorkingDirectory.empty()) {
+        const int error =
+            posix_spawn_file_actions_addchdir_np(&setup.actions, info.WorkingDirectory.c_str());
+        if (error != 0) detail::ThrowPosixError(error, "Start process", info.FileName);
+    }
+    pid_t pid = 0;
+    const int error =
+        posix_spawn(&pid, info.FileName.c_str(), &setup.actions, nullptr, argv.data(), environ);
+    if (error != 0) detail::ThrowPosixError(error, "Start process", info.FileName);
+
+    auto state = std::make_shared<ExitState>();
+    std::thread(Watch, pid, state, std::move(onExited)).detach();
+    return std::make_unique<PosixProcess>(pid, std::move(state));
+}
+
+int CurrentProcessId() noexcept { return static_cast<int>(getpid()); }
+
+std::string CurrentProcessName() {
+    const std::string path = ProgramPath();
+    std::string name = path.substr(path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot != 0) name.erase(dot);
+    return name;
+}
+
+} // namespace bs::platform

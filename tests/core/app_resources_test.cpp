@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "common/errors.hpp"
+#include "core/app_resources.hpp"
+#include "services_test_support.hpp"
+
+namespace bs::core {
+namespace {
+
+using testing::ServicesTest;
+
+struct CultureCase {
+    const char* culture;
+    const char* errorTitle;
+};
+
+class CultureChainTest : public ::testing::TestWithParam<CultureCase> {};
+
+TEST_P(CultureChainTest, ErrorTitleFollowsTheCultureChain) {
+    EXPECT_EQ(AppResources::ResourceManager().GetString("ErrorTitleString", GetParam().culture),
+              GetParam().errorTitle);
+}
+
+constexpr const char* kGreekTitle = "Αμάν! Συνέβη σφάλμα.";
+constexpr const char* kEnglishTitle = "Ack! An error occured.";
+
+INSTANTIATE_TEST_SUITE_P(Cultures, CultureChainTest,
+                         ::testing::Values(CultureCase{"el", kGreekTitle},
+                                           CultureCase{"el-GR", kGreekTitle},
+                                           CultureCase{"el_CY.UTF-8", kGreekTitle},
+                                           CultureCase{"EL-gr", kGreekTitle},
+                                           CultureCase{"en-US", kEnglishTitle},
+                                           CultureCase{"fr-FR", kEnglishTitle},
+                                           CultureCase{"", kEnglishTitle},
+                                           CultureCase{"ell", kEnglishTitle},
+                                           CultureCase{"de-el", kEnglishTitle}));
+
+TEST(AppResourcesTable, EveryStoredKeyHasBothTexts) {
+    const char* keys[] = {"AccessDeniedErrorString", "AppAlreadyRunning", "AppTitleString",
+                          "CacheCorruptString", "CacheMissingFilesString", "CheckUpdatesString",
+                          "CorruptFileString", "DriveNotFound", "ErrorTitleString", "FinishString",
+                          "WendlockMissingString", "InitString", "LoadDataString",
+                          "ManifestMissingString", "ManifestVersionMismatchString",
+                          "MissingFileString", "NotEnoughSpaceErrorString", "RebuildCacheString",
+                          "UnpackResourcesString", "UpdateResourcesString", "VerifyCacheString",
+                          "VerifyIntegrityString"};
+    const auto& manager = AppResources::ResourceManager();
+    for (const char* key : keys) {
+        const std::string english = manager.GetString(key, "en");
+        const std::string greek = manager.GetString(key, "el");
+        EXPECT_FALSE(english.empty()) << key;
+        EXPECT_FALSE(greek.empty()) << key;
+        EXPECT_NE(english, greek) << key;
+    }
+    EXPECT_EQ(manager.GetString("NoSuchKey", "en"), "");
+    EXPECT_EQ(manager.BaseName(), "Corvane.Wendlock.Properties.AppResources");
+    EXPECT_EQ(&manager, &AppResources::ResourceManager());
+}
+
+class AppResourcesAccessors : public ServicesTest {
+protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            ::unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        }
+        ServicesTest::TearDown();
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(AppResourcesAccessors, LanguageIsTakenAtTheMomentOfUse) {
+    ::setenv("LANG", "el_GR.UTF-8", 1);
+    EXPECT_EQ(AppResources::AppTitleString(), "Ξεκινάει το παιχνίδι...");
+    EXPECT_EQ(AppResources::LoadDataString(), "Φόρτωση δεδομένων");
+    ::setenv("LANG", "fr_FR.UTF-8", 1);
+    EXPECT_EQ(AppResources::AppTitleString(), "Starting up the game...");
+    EXPECT_EQ(AppResources::LoadDataString(), "Loading data...");
+}
+
+TEST_F(AppResourcesAccessors, EnglishAccessorsReturnTheStoredTexts) {
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    EXPECT_EQ(AppResources::AccessDeniedErrorString(), "You do not have permission to write to {0}.");
+    EXPECT_EQ(AppResources::AppAlreadyRunning(), "The game is already running.");
+    EXPECT_EQ(AppResources::CheckUpdatesString(), "Checking for updates...");
+    EXPECT_EQ(AppResources::CorruptFileString(),
+              "Some files are corrupt. Please re-install or re-download the game.");
+    EXPECT_EQ(AppResources::DriveNotFound(), "Drive {0} not found.");
+    EXPECT_EQ(AppResources::ErrorTitleString(), "Ack! An error occured.");
+    EXPECT_EQ(AppResources::WendlockMissingString(),
+              "The game executable isn't present. Please re-install or re-download the game.");
+    EXPECT_EQ(AppResources::InitString(), "Initializing...");
+    EXPECT_EQ(AppResources::ManifestMissingString(),
+              "We can't find the configuration file for the app. Please re-install or re-download the game.");
+    EXPECT_EQ(AppResources::ManifestVersionMismatchString(),
+              "The manifest file is for a different version of the bootstrapper.");
+    EXPECT_EQ(AppResources::MissingFileString(),
+              "Some files are missing. Please re-install or re-download the game.");
+    EXPECT_EQ(AppResources::NotEnoughSpaceErrorString(), "You must have at least {0} MB free space on {1}.");
+    EXPECT_EQ(AppResources::RebuildCacheString(), "Rebuilding cache...");
+}
+
+TEST_F(AppResourcesAccessors, GreekTextsKeepTheirPlaceholders) {
+    ::setenv("LC_ALL", "el_GR.UTF-8", 1);
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    EXPECT_EQ(AppResources::NotEnoughSpaceErrorString(),
+              "Πρέπει να έχετε τουλάχιστον {0} MB ελεύθερο χώρο στον {1}.");
+    EXPECT_EQ(AppResources::DriveNotFound(), "Ο δίσκος {0} δεν βρέθηκε.");
+}
+
+TEST(FormatResource, FillsPlaceholdersInCompositeStyle) {
+    EXPECT_EQ(FormatResource("You must have at least {0} MB free space on {1}.", {"2048", "D:\\"}),
+              "You must have at least 2048 MB free space on D:\\.");
+    EXPECT_EQ(FormatResource("{1}{0}{1}", {"a", "b"}), "bab");
+    EXPECT_EQ(FormatResource("{{0}} {0}", {"x"}), "{0} x");
+    EXPECT_EQ(FormatResource("no placeholders", {}), "no placeholders");
+}
+
+TEST(FormatResource, RejectsMalformedPlaceholders) {
+    for (const char* text : {"{1}", "{0", "{x}", "}", "{}", "{99999999999999999999}"}) {
+        EXPECT_THROW(FormatResource(text, {"only"}), ArgumentError) << text;
+    }
+}
+
+} // namespace
+} // namespace bs::core

@@ -1,0 +1,151 @@
+// The game launch over fakes and a real child process (a small shell script that records the
+// arguments it received): the argument string, its split, hiding the window, and the exit handler.
+#include "workflow_fakes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "core/app_resources.hpp"
+#include "platform/process.hpp"
+
+namespace bs::core::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Events = std::vector<std::string>;
+
+class GameLaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = f.root / "program" / "game";
+        std::ofstream(game) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n";
+        fs::permissions(game, fs::perms::owner_all);
+        f.metadata->gameExecutable = game.string();
+        f.metadata->manifest->BootInfo->ExtraArgs = "--extra \"two words\"";
+        fs::create_directories(fs::path(f.metadata->cachePath) / "GameData");
+        f.Register();
+        vm = &f.ViewModel();
+        vm->MetadataHandler = f.metadata;
+        vm->PackageManager = f.packages;
+    }
+
+    Events ReceivedArgs() const {
+        std::ifstream in(game.string() + ".args");
+        Events lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    std::string Prefix() const {
+        return "--nwapp=\"" + f.metadata->cachePath + "/GameData\" --rqId=" + std::to_string(::getpid()) +
+               " --rqTarget=" + platform::CurrentProcessName() + " ";
+    }
+
+    void WriteSaves() {
+        fs::create_directories(f.metadata->saveFolder);
+        std::ofstream(fs::path(f.metadata->saveFolder) / "file1.rpgsave") << "1";
+        std::ofstream(fs::path(f.metadata->saveFolder) / "file2.rpgsave") << "2";
+        const auto now = fs::file_time_type::clock::now();
+        fs::last_write_time(fs::path(f.metadata->saveFolder) / "file1.rpgsave", now);
+        fs::last_write_time(fs::path(f.metadata->saveFolder) / "file2.rpgsave", now - std::chrono::hours(1));
+    }
+
+    WorkflowFixture f;
+    fs::path game;
+    MainWindowViewModel* vm = nullptr;
+};
+
+TEST_F(GameLaunchTest, MissingExecutableShowsItsBoxAndEndsWithTheWindowVisible) {
+    fs::remove(game);
+    vm->LaunchGame(false, *f.dialogs);
+    EXPECT_EQ(f.Boxes(), Events{"box:" + AppResources::WendlockMissingString()});
+    EXPECT_LT(f.log.IndexOf("box:" + AppResources::WendlockMissingString()), f.log.IndexOf("shutdown 0"));
+    EXPECT_TRUE(vm->IsWindowVisible());
+}
+
+TEST_F(GameLaunchTest, TemporaryCacheGameGetsItsArgumentsAndTheCacheIsDeletedAfterItsExit) {
+    f.metadata->manifest->BootInfo->UseBaseFolderForSaves = true;
+    f.metadata->manifest->PlayerServices->AllowQuickLoad = true;
+    f.metadata->manifest->Config->UseTemporaryCache = true;
+    WriteSaves();
+    vm->LaunchGame(true, *f.dialogs);
+    const std::string program = f.host.programFolder.string();
+    EXPECT_EQ(vm->GameStartInfo.FileName, game.string());
+    EXPECT_EQ(vm->GameStartInfo.Arguments,
+              Prefix() + "--extra \"two words\" --save=\"" + program + "/UserData\" --qload=1");
+    EXPECT_FALSE(vm->IsWindowVisible());
+    ASSERT_TRUE(f.log.WaitFor("shutdown 0"));
+    EXPECT_EQ(ReceivedArgs(), (Events{"--nwapp=" + f.metadata->cachePath + "/GameData",
+                                      "--rqId=" + std::to_string(::getpid()),
+                                      "--rqTarget=" + platform::CurrentProcessName(), "--extra", "two words",
+                                      "--save=" + program + "/UserData", "--qload=1"}));
+    EXPECT_FALSE(fs::exists(f.metadata->cachePath));
+    EXPECT_TRUE(f.Boxes().empty());
+    EXPECT_EQ(f.Count("shutdown 0"), 1);
+}
+
+TEST_F(GameLaunchTest, PermanentCacheStaysAfterTheGameExits) {
+    f.metadata->manifest->Config->UseTemporaryCache = false;
+    f.metadata->manifest->BootInfo->ExtraArgs = std::nullopt;
+    vm->LaunchGame(false, *f.dialogs);
+    EXPECT_EQ(vm->GameStartInfo.Arguments, Prefix());
+    ASSERT_TRUE(f.log.WaitFor("shutdown 0"));
+    EXPECT_TRUE(fs::exists(fs::path(f.metadata->cachePath) / "GameData"));
+}
+
+TEST_F(GameLaunchTest, QuickLoadSlotOnlyWhenRequestedAllowedAndFound) {
+    struct Case { bool requested; bool allowed; bool saves; const char* tail; };
+    const Case cases[] = {
+        {true, true, true, " --qload=1"},
+        {true, false, true, ""},    // no search either: a missing save folder would fail it
+        {false, true, true, ""},
+        {true, true, false, ""},    // no save in the folder: -1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.requested) + std::to_string(c.allowed) + std::to_string(c.saves));
+        fs::remove_all(f.metadata->saveFolder);
+        if (c.saves) WriteSaves(); else if (c.allowed) fs::create_directories(f.metadata->saveFolder);
+        f.metadata->manifest->PlayerServices->AllowQuickLoad = c.allowed;
+        f.metadata->manifest->Config->UseTemporaryCache = false;
+        vm->LaunchGame(c.requested, *f.dialogs);
+        EXPECT_EQ(vm->GameStartInfo.Arguments, Prefix() + "--extra \"two words\"" + c.tail);
+        vm->GameProcess->WaitForExit();
+    }
+}
+
+TEST_F(GameLaunchTest, QuickLoadStartRunsTheWholeWorkflowToTheLaunch) {
+    f.metadata->manifest->PlayerServices->AllowQuickLoad = true;
+    f.metadata->manifest->Config->UseTemporaryCache = true;
+    WriteSaves();
+    vm->GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return 0; };
+    vm->CacheIntegrityCheck = [](const std::string&) { return 0; };
+    vm->LaunchMode = 4;
+    vm->StartTask();
+    ASSERT_TRUE(f.log.WaitFor("shutdown 0"));
+    const int hidden = f.log.IndexOf("IsWindowVisible=false");
+    ASSERT_GE(hidden, 0);
+    EXPECT_LT(f.log.IndexOf("CheckPackageStatus done"), hidden);
+    EXPECT_NE(vm->GameStartInfo.Arguments.find(" --qload=1"), std::string::npos);
+    EXPECT_FALSE(fs::exists(f.metadata->cachePath));
+    EXPECT_EQ(f.Count("shutdown 0"), 1);
+}
+
+TEST_F(GameLaunchTest, AnExecutableThatCannotStartTakesTheErrorPath) {
+    std::ofstream(game, std::ios::trunc) << "not a program";
+    fs::permissions(game, fs::perms::owner_read | fs::perms::owner_write);
+    vm->GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return 0; };
+    ::testing::internal::CaptureStdout();
+    vm->StartTask();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("bs::"), std::string::npos) << out;
+    EXPECT_EQ(f.Boxes().size(), 1u);
+    EXPECT_TRUE(vm->IsWindowVisible());
+    EXPECT_EQ(f.Count("shutdown 0"), 1);
+}
+
+} // namespace
+} // namespace bs::core::testing

@@ -1,0 +1,161 @@
+// The view model's display properties, its notifications and the loading of the splash picture
+// and icon, without a display.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/app_resources.hpp"
+#include "core/main_window_view_model.hpp"
+#include "services_test_support.hpp"
+
+namespace bs::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InlineDispatcher final : public IUiDispatcher {
+public:
+    void Post(std::function<void()> action) override { action(); }
+    void Invoke(std::function<void()> action) override { action(); }
+};
+
+class Host final : public IAppHost {
+public:
+    ServiceProvider* Services() override { return nullptr; }
+    IUiDispatcher& Dispatcher() override { return dispatcher; }
+    void ShutdownLifetime(int) override {}
+    std::vector<std::string> CommandLineArgs() override { return {"bootstrapper"}; }
+    fs::path ProgramFolder() override { return folder; }
+
+    InlineDispatcher dispatcher;
+    fs::path folder;
+};
+
+// A decoded picture remembers its file; a file decodes when its content is "ok".
+class TaggedImage final : public UiImage {
+public:
+    explicit TaggedImage(std::string tag) : tag(std::move(tag)) {}
+    std::string tag;
+};
+
+class Images final : public IImageLoader {
+public:
+    std::shared_ptr<UiImage> LoadBitmap(const fs::path& file) override { return Decode(file); }
+    std::shared_ptr<UiImage> LoadIcon(const fs::path& file) override { return Decode(file); }
+    std::shared_ptr<UiImage> DefaultIcon() override { return std::make_shared<TaggedImage>("default"); }
+
+private:
+    static std::shared_ptr<UiImage> Decode(const fs::path& file) {
+        std::ifstream in(file);
+        std::string content;
+        std::getline(in, content);
+        if (content != "ok")
+            return nullptr;
+        return std::make_shared<TaggedImage>(file.filename().string());
+    }
+};
+
+std::string TagOf(const std::shared_ptr<UiImage>& image) {
+    auto tagged = std::dynamic_pointer_cast<TaggedImage>(image);
+    return tagged ? tagged->tag : "none";
+}
+
+class ViewModelTest : public testing::ServicesTest {
+protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        ::setenv("LC_ALL", "en_US.UTF-8", 1);
+        host.folder = Root() / "game";
+        fs::create_directories(host.folder / "BootAssets");
+    }
+    void TearDown() override {
+        ::unsetenv("LC_ALL");
+        ServicesTest::TearDown();
+    }
+    void Asset(const std::string& name, const std::string& content) {
+        std::ofstream(host.folder / "BootAssets" / name) << content << "\n";
+    }
+
+    Host host;
+    Images images;
+};
+
+TEST_F(ViewModelTest, ConstructionSetsTheDefaults) {
+    MainWindowViewModel vm(host, images);
+    EXPECT_EQ(vm.WindowDecoration(), WindowDecorations::Full);
+    ASSERT_NE(vm.TransparencyLevels(), nullptr);
+    EXPECT_EQ(*vm.TransparencyLevels(),
+              (std::vector{WindowTransparencyLevel::Mica, WindowTransparencyLevel::AcrylicBlur,
+                           WindowTransparencyLevel::Blur}));
+    EXPECT_EQ(vm.MessageString(), "");
+    EXPECT_FALSE(vm.IsStatusIndeterminate());
+    EXPECT_TRUE(vm.IsWindowVisible());
+    EXPECT_EQ(vm.WindowTitle(), "Starting up the game...");
+    EXPECT_TRUE(vm.ShowSplashImage());
+    EXPECT_EQ(vm.StackVAlignment(), VerticalAlignment::Bottom);
+    EXPECT_EQ(TagOf(vm.SplashImage()), "none");
+    EXPECT_EQ(TagOf(vm.SplashIcon()), "default");
+    EXPECT_EQ(vm.MetadataHandler, nullptr);
+    EXPECT_EQ(vm.PackageManager, nullptr);
+    EXPECT_EQ(vm.InstanceMutex, nullptr);
+}
+
+TEST_F(ViewModelTest, DefaultTitleFollowsTheUiLanguageAtConstruction) {
+    ::setenv("LC_ALL", "el_GR.UTF-8", 1);
+    MainWindowViewModel greek(host, images);
+    EXPECT_EQ(greek.WindowTitle(), "Ξεκινάει το παιχνίδι...");
+}
+
+struct SplashCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // name, content ("" = a folder)
+    std::string expectedImage;
+    std::string expectedIcon;
+};
+
+class SplashAssetsTest : public ViewModelTest, public ::testing::WithParamInterface<SplashCase> {};
+
+TEST_P(SplashAssetsTest, PicksThePictureAndIcon) {
+    for (const auto& [name, content] : GetParam().files) {
+        if (content.empty())
+            fs::create_directories(host.folder / "BootAssets" / name);
+        else
+            Asset(name, content);
+    }
+    MainWindowViewModel vm(host, images);
+    EXPECT_EQ(TagOf(vm.SplashImage()), GetParam().expectedImage);
+    EXPECT_EQ(TagOf(vm.SplashIcon()), GetParam().expectedIcon);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Assets, SplashAssetsTest,
+    ::testing::Values(
+        SplashCase{"Nothing", {}, "none", "default"},
+        SplashCase{"PngOnly", {{"SplashImage.png", "ok"}}, "SplashImage.png", "default"},
+        SplashCase{"WebpOnly", {{"SplashImage.webp", "ok"}}, "SplashImage.webp", "default"},
+        SplashCase{"WebpWinsOverPng", {{"SplashImage.webp", "ok"}, {"SplashImage.png", "ok"}},
+                   "SplashImage.webp", "default"},
+        // Only existence chooses the file; a picture that does not decode means no picture.
+        SplashCase{"BrokenWebpBesidePng", {{"SplashImage.webp", "junk"}, {"SplashImage.png", "ok"}},
+                   "none", "default"},
+        SplashCase{"BrokenPng", {{"SplashImage.png", "junk"}}, "none", "default"},
+        SplashCase{"FolderNamedLikeThePicture", {{"SplashImage.webp", ""}, {"SplashImage.png", "ok"}},
+                   "SplashImage.png", "default"},
+        SplashCase{"OwnIcon", {{"SplashIcon.ico", "ok"}}, "none", "SplashIcon.ico"},
+        SplashCase{"BrokenIcon", {{"SplashIcon.ico", "junk"}}, "none", "default"},
+        SplashCase{"FolderNamedLikeTheIcon", {{"SplashIcon.ico", ""}}, "none", "default"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewModelTest, MissingBootAssetsFolderMeansNoPictureAndTheDefaultIcon) {
+    fs::remove_all(host.folder / "BootAssets");
+    MainWindowViewModel vm(host, images);
+    EXPECT_EQ(vm.SplashImage(), nullptr);
+    EXPECT_EQ(TagOf(vm.SplashIcon()), "default");
+}
+
+} // namespace
+} // namespace bs::core

@@ -1,0 +1,181 @@
+#include "data/encrypted_metadata.hpp"
+#include "data/pellmoor_utilities.hpp"
+#include "data/serializers.hpp"
+#include "metadata_passwords.hpp"
+#include "test_support.hpp"
+#include "tools/metadata_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace bs::data {
+namespace {
+
+using test::FromHex;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+std::string ReadAll(ByteSource& source) {
+    std::string text;
+    std::byte buffer[100];
+    while (const std::size_t n = source.Read(buffer)) text.append(reinterpret_cast<const char*>(buffer), n);
+    return text;
+}
+
+bool AllZero(std::span<const std::byte> bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
+}
+
+void ExpectWiped(const MetadataKeyMaterial& m) {
+    EXPECT_TRUE(AllZero(m.Salt));
+    EXPECT_TRUE(AllZero(m.Iv));
+    EXPECT_TRUE(AllZero(m.Key));
+}
+
+TEST(MetadataKdf, MatchesKnownAnswers) {
+    // Two of the vectors: the non-ASCII password and the catalog-like one (full derivations are slow).
+    for (std::size_t i : {std::size_t{2}, std::size_t{3}}) {
+        const auto& v = test::Vectors()["metaKdf"]["vectors"][i];
+        const std::string salt = FromHex(v["salt"]);
+        ASSERT_EQ(FromHex(v["passwordUtf8"]), v["password"].get<std::string>());
+        std::array<std::byte, 32> key{};
+        DeriveMetadataKey(v["password"].get<std::string>(), std::as_bytes(std::span(salt)), kMetadataKdfIterations, key);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(key.data()), 32), FromHex(v["key"])) << i;
+    }
+}
+
+TEST(EncryptedMetadata, ReadsKnownContainer) {
+    TempDir dir;
+    const auto& v = test::Vectors()["metaContainer"];
+    WriteFile(dir / "GameConfig.pmcf", FromHex(v["fileHex"]));
+    MetadataKeyMaterial material;
+    std::string plaintext;
+    ReadEncryptedDocument(dir / "GameConfig.pmcf", v["password"].get<std::string>(), "Manifest file not found",
+                          [&](ByteSource& s) { plaintext = ReadAll(s); }, {}, material);
+    EXPECT_EQ(plaintext, v["json"].get<std::string>());
+    ExpectWiped(material);
+    auto manifest = ManifestSerializer::Default().Read(plaintext);
+    EXPECT_EQ(manifest->ManifestVersion, 8);
+    EXPECT_EQ(manifest->BootInfo->GameName, "Vector");
+}
+
+TEST(EncryptedMetadata, ManifestAndCatalogRoundTrip) {
+    TempDir dir;
+    tools::WriteEncryptedManifest(dir / "GameConfig.pmcf",
+                                  R"({"manifestVersion":8,"bootInfo":{"gameName":"Kwd\u00e9"},"binFileList":[{"fileName":"a"}]})");
+    auto m = PellmoorUtilities::ReadEncryptedManifest(dir / "GameConfig.pmcf");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->ManifestVersion, 8);
+    EXPECT_EQ(m->BootInfo->GameName, "Kwd\xC3\xA9");
+    EXPECT_EQ(m->BinFileList->at(0)->FileName, "a");
+
+    tools::WriteEncryptedCatalog(dir / "FileCatalog.pmfc2", R"({"catalog":[{"fileName":"x","fileHash":"y"}]})");
+    auto c = PellmoorUtilities::ReadEncryptedFileCatalog(dir / "FileCatalog.pmfc2");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(*c->Catalog->at(0), FileEntry("x", "y"));
+
+    // Swapped files fail like a wrong password: the cipher, Brotli or JSON stage refuses them.
+    auto failsAsForeign = [](auto&& call) {
+        try {
+            call();
+            return false;
+        } catch (const AccessDeniedError& e) {
+            return std::string(e.what()) == "Invalid password or corrupted file.";
+        } catch (const InvalidDataError&) {
+            return true;
+        } catch (const JsonError&) {
+            return true;
+        }
+    };
+    EXPECT_TRUE(failsAsForeign([&] { PellmoorUtilities::ReadEncryptedFileCatalog(dir / "GameConfig.pmcf"); }));
+    EXPECT_TRUE(failsAsForeign([&] { PellmoorUtilities::ReadEncryptedManifest(dir / "FileCatalog.pmfc2"); }));
+}
+
+TEST(EncryptedMetadata, NullDocumentGivesNoRecord) {
+    TempDir dir;
+    tools::WriteEncryptedManifest(dir / "m", "null");
+    EXPECT_EQ(PellmoorUtilities::ReadEncryptedManifest(dir / "m"), nullptr);
+}
+
+TEST(EncryptedMetadata, MissingFiles) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    WriteFile(dir / "file", "x");
+    for (const std::filesystem::path& p : {dir / "absent", dir / "folder", std::filesystem::path(), dir / "file/"}) {
+        try {
+            PellmoorUtilities::ReadEncryptedManifest(p);
+            ADD_FAILURE() << p;
+        } catch (const NotFoundError& e) {
+            EXPECT_STREQ(e.what(), "Manifest file not found");
+        }
+        try {
+            PellmoorUtilities::ReadEncryptedFileCatalog(p);
+            ADD_FAILURE() << p;
+        } catch (const NotFoundError& e) {
+            EXPECT_STREQ(e.what(), "File catalog not found");
+        }
+    }
+}
+
+TEST(EncryptedMetadata, ShortHeaders) {
+    TempDir dir;
+    for (std::size_t size : {0, 1, 15, 16, 17, 31}) {
+        WriteFile(dir / "m", std::string(size, '\x5a'));
+        try {
+            PellmoorUtilities::ReadEncryptedManifest(dir / "m");
+            ADD_FAILURE() << size;
+        } catch (const InvalidDataError& e) {
+            EXPECT_STREQ(e.what(), "File is too short to contain a valid salt/IV header.") << size;
+        }
+    }
+}
+
+void ExpectCipherError(const std::filesystem::path& path) {
+    MetadataKeyMaterial material;
+    try {
+        ReadEncryptedDocument(path, settings::kManifestPassword, "Manifest file not found",
+                              [](ByteSource& s) { ManifestSerializer::Default().Read(s); }, {}, material);
+        ADD_FAILURE() << "no error";
+    } catch (const AccessDeniedError& e) {
+        EXPECT_STREQ(e.what(), "Invalid password or corrupted file.");
+    }
+    ExpectWiped(material);
+}
+
+TEST(EncryptedMetadata, DamagedCiphertext) {
+    TempDir dir;
+    tools::WriteEncryptedManifest(dir / "good", R"({"manifestVersion":8})");
+    const std::string good = ReadFile(dir / "good");
+    ASSERT_GE(good.size(), 48u);
+    WriteFile(dir / "cut", good.substr(0, good.size() - 1));  // not a whole number of blocks
+    ExpectCipherError(dir / "cut");
+    WriteFile(dir / "header-only", good.substr(0, 32));  // passes the header, no ciphertext
+    ExpectCipherError(dir / "header-only");
+}
+
+TEST(EncryptedMetadata, BadPlaintextStages) {
+    TempDir dir;
+    const auto salt = tools::RandomBlock();
+    const auto iv = tools::RandomBlock();
+    const std::string pw = settings::kManifestPassword;
+    const std::string brotli = tools::BrotliCompress(R"({"manifestVersion":8,"gameVersion":"0123456789"})");
+    WriteFile(dir / "not-brotli", tools::EncryptMetadata(pw, salt, iv, std::string(40, '\xff')));
+    WriteFile(dir / "cut-brotli", tools::EncryptMetadata(pw, salt, iv, brotli.substr(0, brotli.size() / 2)));
+    tools::WriteEncryptedMetadata(dir / "bad-json", pw, salt, iv, R"({"manifestVersion":"8"})");
+    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "not-brotli"), InvalidDataError);
+    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "cut-brotli"), InvalidDataError);
+    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "bad-json"), JsonReadError);
+}
+
+TEST(EncryptedMetadata, CancelledBeforeReading) {
+    TempDir dir;
+    WriteFile(dir / "m", std::string(64, 'x'));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "m", stop.get_token()), CancelledError);
+}
+
+} // namespace
+} // namespace bs::data

@@ -1,0 +1,98 @@
+#include "data/serializers.hpp"
+
+#include <gtest/gtest.h>
+
+namespace bs::data {
+namespace {
+
+struct BadDocument {
+    const char* name;
+    std::string json;
+    const char* path;  // expected JSON path of the fault
+};
+
+std::string Deep(int arrays) { return "{\"x\":" + std::string(arrays, '[') + std::string(arrays, ']') + "}"; }
+
+const BadDocument kBad[] = {
+    {"Empty", "", "$"},
+    {"WhitespaceOnly", " \n\t ", "$"},
+    {"TwoObjects", "{}{}", "$"},
+    {"TrailingGarbage", "{} x", "$"},
+    {"LineComment", "{// c\n}", "$"},
+    {"BlockComment", "{/* c */\"manifestVersion\":8}", "$"},
+    {"TrailingCommaObject", R"({"manifestVersion":8,})", "$"},
+    {"TrailingCommaArray", R"({"binFileList":[null,]})", "$.binFileList[1]"},
+    {"NumberAsString", R"({"manifestVersion":"8"})", "$.manifestVersion"},
+    {"Fraction", R"({"manifestVersion":8.0})", "$.manifestVersion"},
+    {"Exponent", R"({"manifestVersion":8e0})", "$.manifestVersion"},
+    {"Int32Overflow", R"({"manifestVersion":5000000000})", "$.manifestVersion"},
+    {"Int32Underflow", R"({"manifestVersion":-2147483649})", "$.manifestVersion"},
+    {"Int64Overflow", R"({"requiredSpaceMB":9223372036854775808})", "$.requiredSpaceMB"},
+    {"HugeInteger", R"({"requiredSpaceMB":123456789012345678901234567890})", "$.requiredSpaceMB"},
+    {"NullInteger", R"({"manifestVersion":null})", "$.manifestVersion"},
+    {"BooleanAsNumber", R"({"config":{"useTemporaryCache":1}})", "$.config.useTemporaryCache"},
+    {"NullBoolean", R"({"config":{"useTemporaryCache":null}})", "$.config.useTemporaryCache"},
+    {"NumberAsString2", R"({"gameVersion":5})", "$.gameVersion"},
+    {"ObjectAsString", R"({"gameVersion":{}})", "$.gameVersion"},
+    {"ObjectAsList", R"({"binFileList":{}})", "$.binFileList"},
+    {"ListAsObject", R"({"bootInfo":[]})", "$.bootInfo"},
+    {"StringAsObject", R"({"bootInfo":"x"})", "$.bootInfo"},
+    {"NumberInList", R"({"binFileList":[null,3]})", "$.binFileList[1]"},
+    {"ArrayInList", R"({"binFileList":[[]]})", "$.binFileList[0]"},
+    {"BadElementMember", R"({"binFileList":[{},{"fileHash":1}]})", "$.binFileList[1].fileHash"},
+    {"PackageVersionString", R"({"packageList":{"baseContent":[{"packageVersion":"1"}]}})",
+     "$.packageList.baseContent[0].packageVersion"},
+    {"RootArray", "[]", "$"},
+    {"RootNumber", "8", "$"},
+    {"RootString", "\"x\"", "$"},
+    {"InvalidUtf8InString", "{\"gameVersion\":\"\xC3\x28\"}", "$.gameVersion"},
+    {"InvalidUtf8InKey", "{\"\xFF\":1}", "$"},
+    {"LoneSurrogateEscape", R"({"gameVersion":"\ud800"})", "$.gameVersion"},
+    {"RawControlCharacter", "{\"gameVersion\":\"a\x01\"}", "$.gameVersion"},
+    {"DepthOverLimit", Deep(64), "$.x[0]"},
+    {"UnclosedObject", R"({"manifestVersion":8)", "$.manifestVersion"},
+    {"SingleQuotes", "{'manifestVersion':8}", "$"},
+    {"BadLiteral", R"({"config":{"useTemporaryCache":tru}})", "$.config.useTemporaryCache"},
+    {"HalfByteOrderMark", "\xEF\xBB{}", "$"},
+};
+
+class JsonErrors : public testing::TestWithParam<BadDocument> {};
+
+TEST_P(JsonErrors, FailWithPathAndPosition) {
+    const auto& doc = GetParam();
+    try {
+        ManifestSerializer::Default().Read(doc.json);
+        FAIL() << "no error for " << doc.name;
+    } catch (const JsonReadError& e) {
+        EXPECT_EQ(e.Path(), doc.path) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Path: " + e.Path() + " | LineNumber: "), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, JsonErrors, testing::ValuesIn(kBad),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonErrorsPosition, LineAndByteInLine) {
+    try {
+        ManifestSerializer::Default().Read("{\n  \"gameVersion\": 5\n}");
+        FAIL();
+    } catch (const JsonReadError& e) {
+        EXPECT_EQ(e.LineNumber(), 1);
+        EXPECT_GE(e.BytePositionInLine(), 16);
+        EXPECT_LE(e.BytePositionInLine(), 18);
+    }
+}
+
+TEST(JsonErrorsPosition, DeepNestingDoesNotOverflow) {
+    EXPECT_THROW(ManifestSerializer::Default().Read(std::string(100000, '[')), JsonReadError);
+    EXPECT_THROW(ManifestSerializer::Default().Read("{\"x\":" + std::string(100000, '{')), JsonReadError);
+}
+
+TEST(JsonErrorsPosition, OtherContextsAreStrictToo) {
+    EXPECT_THROW(FileListSerializer::Default().Read(R"({"catalog":{}})"), JsonReadError);
+    EXPECT_THROW(VersionListSerializer::Default().Read(R"({"isZPWEncrypted":"true"})"), JsonReadError);
+    EXPECT_THROW(VersionListSerializer::Default().Read(R"({"basePackages":[{"packageVersion":1.5}]})"), JsonReadError);
+}
+
+} // namespace
+} // namespace bs::data

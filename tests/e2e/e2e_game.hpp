@@ -1,0 +1,52 @@
+#pragma once
+// One end-to-end scene: a private root folder standing in for the user's folders (HOME, TMPDIR,
+// XDG_*), a sample game written into it by the sample-game writer, and runs of the real
+// bootstrapper copied into that game's folder. Not thread-safe.
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e_process.hpp"
+
+namespace bs::e2e {
+
+class GameScene final {
+public:
+    GameScene();   // makes the private root; removed again by the destructor
+    ~GameScene();
+
+    // Runs the sample-game writer into Game() with `options`; true when it succeeded.
+    bool WriteGame(const std::vector<std::string>& options = {});
+
+    // The environment every run gets: the private folders, English, Qt offscreen, and the stand-in
+    // game's report file.
+    Environment Env() const;
+    // Starts the bootstrapper of the game folder with `args` (after its own path).
+    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& args, const Environment& env,
+                                        const std::string& outputName = "bootstrapper.out");
+    // Starts it and waits (two minutes at most) for its exit code; none when it did not end.
+    std::optional<int> Run(const std::vector<std::string>& args = {});
+
+    const std::filesystem::path& Root() const { return root_; }
+    std::filesystem::path Game() const { return root_ / "game"; }
+    std::filesystem::path Temp() const { return root_ / "tmp"; }
+    // The permanent cache of `relative` (below the common application-data folder).
+    std::filesystem::path PermanentCache(const std::string& relative) const { return root_ / "common" / relative; }
+    std::filesystem::path Report() const { return root_ / "game-report.txt"; }
+    std::string LastOutput() const { return lastOutput_; }
+
+    // The stand-in game's report: its arguments in order (argv[1] first); empty when it did not run.
+    std::vector<std::string> GameArguments() const;
+
+private:
+    std::filesystem::path root_;
+    std::string lastOutput_;
+};
+
+// The folder entries below `folder` (files and folders, "/"-separated, sorted).
+std::vector<std::string> Tree(const std::filesystem::path& folder);
+
+} // namespace bs::e2e

@@ -1,0 +1,116 @@
+// Hostile entries: names that leave the destination, kinds that are never written, names that
+// could not be taken whole.
+#include <gtest/gtest.h>
+
+#include "common/errors.hpp"
+#include "package/package_utilities.hpp"
+#include "test_support.hpp"
+#include "tools/package_writer.hpp"
+
+namespace bs::package {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadText;
+using tools::TarEntrySpec;
+using tools::TarFormat;
+
+class HostileTest : public test::ScratchTest {
+protected:
+    void UnpackEntries(const std::vector<TarEntrySpec>& entries, TarFormat format = TarFormat::Gnu) {
+        tools::WritePackage(entries, Pkg(), "", "", format);
+        PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
+    }
+    std::string ErrorOf(const std::vector<TarEntrySpec>& entries, TarFormat format = TarFormat::Gnu) {
+        try {
+            UnpackEntries(entries, format);
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+};
+
+TEST_F(HostileTest, EntriesLeavingTheDestinationAreSkippedAndTheRestGoOn) {
+    const char* names[] = {"../escape.txt", "a/../../escape.txt", "..\\escape.txt", "./../escape.txt",
+                           "a/b/../../../escape.txt"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        fs::remove_all(Root() / "escape.txt");
+        UnpackEntries({{.Name = name, .Data = "evil"}, {.Name = "after.txt", .Data = "ok"}});
+        EXPECT_FALSE(fs::exists(Root() / "escape.txt"));
+        EXPECT_EQ(ReadText(Dest() / "after.txt"), "ok");
+    }
+}
+
+TEST_F(HostileTest, AbsoluteAndDrivePrefixedNamesStayBelowTheDestination) {
+    UnpackEntries({{.Name = (Root() / "abs.txt").string(), .Data = "1"}, {.Name = "C:/win.txt", .Data = "2"},
+                   {.Name = "C:\\win2.txt", .Data = "3"}});
+    EXPECT_FALSE(fs::exists(Root() / "abs.txt"));
+    EXPECT_EQ(ReadText(Dest() / Root().relative_path() / "abs.txt"), "1");
+    EXPECT_EQ(ReadText(Dest() / "C:" / "win.txt"), "2");
+    EXPECT_EQ(ReadText(Dest() / "C:" / "win2.txt"), "3");
+}
+
+TEST_F(HostileTest, ContainmentComparesNamesExactlyOnThisFileSystem) {
+    // "../game/x" from ".../Game" would pass a comparison that ignores case.
+    const fs::path dest = Root() / "Game";
+    tools::WritePackage({{.Name = "../game/x", .Data = "evil"}, {.Name = "y", .Data = "ok"}}, Pkg());
+    PackageUtilities::DecompressPackageToFolderAsync(Pkg(), dest, "", "");
+    EXPECT_FALSE(fs::exists(Root() / "game"));
+    EXPECT_EQ(ReadText(dest / "y"), "ok");
+}
+
+TEST_F(HostileTest, RefusedKindsEndTheUnpackingWithTheirMessages) {
+    struct Case { TarEntrySpec entry; const char* message; };
+    const Case cases[] = {
+        {{.Name = "hard", .Type = '1', .LinkName = "before.txt"}, "Entry type 'HardLink' not supported for extraction."},
+        {{.Name = "soft", .Type = '2', .LinkName = "/etc/passwd"}, "Entry type 'SymbolicLink' not supported for extraction."},
+        {{.Name = "chr", .Type = '3'}, "Creating block or character device files is not supported on the current platform."},
+        {{.Name = "blk", .Type = '4'}, "Creating block or character device files is not supported on the current platform."},
+        {{.Name = "fifo", .Type = '6'}, "Creating fifo files is not supported on the current platform."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.Name);
+        fs::remove_all(Dest());
+        test::WriteText(Dest() / c.entry.Name, "kept"); // a refused kind touches nothing at its target
+        EXPECT_EQ(ErrorOf({{.Name = "before.txt", .Data = "b"}, c.entry, {.Name = "after.txt", .Data = "a"}}), c.message);
+        EXPECT_EQ(ReadText(Dest() / "before.txt"), "b");
+        EXPECT_EQ(ReadText(Dest() / c.entry.Name), "kept");
+        EXPECT_FALSE(fs::exists(Dest() / "after.txt"));
+    }
+}
+
+TEST_F(HostileTest, NameThatCouldNotBeTakenWholeIsAnError) {
+    // A malformed PAX record: the reader would fall back to the short header name.
+    tools::TarWriter tar(TarFormat::Pax);
+    tar.AddRawPaxHeader("999 path=" + std::string(200, 'x') + "/long.txt\n");
+    tar.Add({.Name = "short.txt", .Data = "s"});
+    tools::WriteFile(Pkg(), tools::PackageBytes(tar.End().Bytes(), "", ""));
+    EXPECT_THROW(PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", ""), InvalidDataError);
+    EXPECT_FALSE(fs::exists(Dest() / "short.txt"));
+}
+
+TEST_F(HostileTest, HugeDeclaredSizeWithoutDataFailsWithoutReservingIt) {
+    // 1 TiB declared, a few bytes present: the cut is reported and no space is reserved for it.
+    tools::TarWriter tar(TarFormat::Gnu);
+    tar.Add({.Name = "huge.bin", .Data = "tiny", .DeclaredSize = std::uint64_t{1} << 40});
+    tools::WriteFile(Pkg(), tools::PackageBytes(tar.Bytes(), "", ""));
+    try {
+        PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
+        FAIL() << "no error";
+    } catch (const InvalidDataError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to read beyond the end of the stream.");
+    }
+    if (fs::exists(Dest() / "huge.bin")) {
+        EXPECT_LT(fs::file_size(Dest() / "huge.bin"), 1u << 20);
+    }
+}
+
+TEST_F(HostileTest, GarbageInsteadOfATarHeaderIsDamagedData) {
+    tools::WriteFile(Pkg(), tools::PackageBytes(std::string(4096, 'Z'), "", ""));
+    EXPECT_THROW(PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", ""), InvalidDataError);
+}
+
+} // namespace
+} // namespace bs::package

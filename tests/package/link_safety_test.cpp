@@ -1,0 +1,60 @@
+// Links already standing inside the destination are never followed, by unpacking or update.
+#include <gtest/gtest.h>
+
+#include "package/package_reader.hpp"
+#include "package/package_utilities.hpp"
+#include "test_support.hpp"
+#include "tools/package_writer.hpp"
+
+namespace bs::package {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadText;
+using test::WriteText;
+
+class LinkSafetyTest : public test::ScratchTest {
+protected:
+    void SetUp() override {
+        ScratchTest::SetUp();
+        WriteText(Outside() / "victim.txt", "precious");
+        fs::create_directories(Dest());
+        fs::create_directory_symlink(Outside(), Dest() / "linked");   // a planted folder link
+        fs::create_symlink(Outside() / "victim.txt", Dest() / "file"); // a planted file link
+        tools::WritePackage({{.Name = "linked/victim.txt", .Data = "overwritten"},
+                             {.Name = "linked/new.txt", .Data = "new"},
+                             {.Name = "file", .Data = "replaces the link"},
+                             {.Name = "after.txt", .Data = "ok"}},
+                            Pkg());
+    }
+    fs::path Outside() const { return Root() / "outside"; }
+    void ExpectOutsideUntouched() {
+        EXPECT_EQ(ReadText(Outside() / "victim.txt"), "precious");
+        EXPECT_FALSE(fs::exists(Outside() / "new.txt"));
+        EXPECT_FALSE(fs::is_symlink(Dest() / "file"));
+        EXPECT_EQ(ReadText(Dest() / "file"), "replaces the link");
+        EXPECT_EQ(ReadText(Dest() / "after.txt"), "ok");
+    }
+};
+
+TEST_F(LinkSafetyTest, UnpackingNeverWritesThroughLinks) {
+    PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
+    ExpectOutsideUntouched();
+}
+
+TEST_F(LinkSafetyTest, UpdateNeverWritesThroughLinks) {
+    PackageReader reader;
+    reader.ArchivePath = Pkg().string();
+    reader.UpdateFromArchiveAsync(Dest());
+    ExpectOutsideUntouched();
+}
+
+TEST_F(LinkSafetyTest, DestinationGivenThroughALinkIsUsable) {
+    fs::create_directory_symlink(Dest(), Root() / "dest-link");
+    tools::WritePackage({{.Name = "x/y.txt", .Data = "y"}}, Pkg());
+    PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Root() / "dest-link", "", "");
+    EXPECT_EQ(ReadText(Dest() / "x/y.txt"), "y");
+}
+
+} // namespace
+} // namespace bs::package

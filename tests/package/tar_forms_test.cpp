@@ -1,0 +1,126 @@
+// Every tar header form the packages may use, long and non-ASCII names, and the end of the archive.
+#include <gtest/gtest.h>
+
+#include "common/errors.hpp"
+#include "package/package_utilities.hpp"
+#include "test_support.hpp"
+#include "tools/package_writer.hpp"
+
+namespace bs::package {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadText;
+using tools::TarEntrySpec;
+using tools::TarFormat;
+
+class TarFormsTest : public test::ScratchTest {
+protected:
+    void UnpackTar(const std::string& tar) {
+        tools::WriteFile(Pkg(), tools::PackageBytes(tar, "", ""));
+        PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
+    }
+    static std::string EndOfStreamMessage() { return "Unable to read beyond the end of the stream."; }
+};
+
+TEST_F(TarFormsTest, EachHeaderFormGivesTheSameFiles) {
+    const std::string longName = std::string(60, 'd') + "/" + std::string(70, 'e') + "/file.txt";
+    for (const TarFormat format : {TarFormat::Ustar, TarFormat::Pax, TarFormat::Gnu, TarFormat::V7}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        fs::remove_all(Dest());
+        std::vector<TarEntrySpec> entries = {
+            {.Name = "plain.txt", .Data = "p"},
+            {.Name = "nul-type.txt", .Type = '\0', .Data = "n"},
+            {.Name = "contiguous.txt", .Type = '7', .Data = "c"},
+        };
+        if (format != TarFormat::V7) {
+            entries.push_back({.Name = longName, .Data = "long"});
+        }
+        UnpackTar(tools::TarBytes(entries, format));
+        EXPECT_EQ(ReadText(Dest() / "plain.txt"), "p");
+        EXPECT_EQ(ReadText(Dest() / "nul-type.txt"), "n");
+        EXPECT_EQ(ReadText(Dest() / "contiguous.txt"), "c");
+        if (format != TarFormat::V7) {
+            EXPECT_EQ(ReadText(Dest() / longName), "long");
+        }
+    }
+}
+
+TEST_F(TarFormsTest, VeryLongNamesFromPaxAndGnuAreTakenWhole) {
+    std::string name;
+    for (int i = 0; i < 12; ++i) {
+        name += std::string(20, static_cast<char>('a' + i)) + "/";
+    }
+    name += "leaf.bin";
+    for (const TarFormat format : {TarFormat::Pax, TarFormat::Gnu}) {
+        fs::remove_all(Dest());
+        UnpackTar(tools::TarBytes({{.Name = name, .Data = "whole"}}, format));
+        EXPECT_EQ(ReadText(Dest() / name), "whole");
+    }
+}
+
+TEST_F(TarFormsTest, NonAsciiNamesAreUtf8) {
+    const std::string name = "Ελληνικά/файл-ü.txt";
+    for (const TarFormat format : {TarFormat::Pax, TarFormat::Gnu, TarFormat::Ustar}) {
+        fs::remove_all(Dest());
+        UnpackTar(tools::TarBytes({{.Name = name, .Data = "utf8"}}, format));
+        EXPECT_EQ(ReadText(Dest() / fs::path(std::u8string(u8"Ελληνικά/файл-ü.txt"))), "utf8");
+    }
+}
+
+TEST_F(TarFormsTest, PaxGlobalHeaderIsConsumedAndNotWritten) {
+    tools::TarWriter tar(TarFormat::Pax);
+    tar.AddPaxGlobal({{"comment", "made by a test"}});
+    tar.Add({.Name = "after.txt", .Data = "a"});
+    UnpackTar(tar.End().Bytes());
+    EXPECT_EQ(ReadText(Dest() / "after.txt"), "a");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dest()), fs::directory_iterator()), 1);
+}
+
+TEST_F(TarFormsTest, OneZeroBlockEndsTheArchiveAndWhatFollowsIsNeverRead) {
+    for (const std::string& junk : {std::string(), std::string(1000, 'J'), std::string("\x01 not tar at all")}) {
+        fs::remove_all(Dest());
+        tools::TarWriter tar(TarFormat::Ustar);
+        tar.Add({.Name = "only.txt", .Data = "o"}).End(1).AddRaw(junk);
+        UnpackTar(tar.Bytes());
+        EXPECT_EQ(ReadText(Dest() / "only.txt"), "o");
+    }
+}
+
+TEST_F(TarFormsTest, JunkAfterTheEndOfTheBrotliStreamIsNeverRead) {
+    const std::string tar = tools::TarBytes({{.Name = "x", .Data = "1"}});
+    std::string package = tools::BrotliCompress(tar) + "trailing junk that is no brotli";
+    tools::WriteFile(Pkg(), package);
+    PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
+    EXPECT_EQ(ReadText(Dest() / "x"), "1");
+}
+
+TEST_F(TarFormsTest, EmptyArchiveWithOnlyTheEndBlockIsComplete) {
+    UnpackTar(tools::TarWriter(TarFormat::Ustar).End().Bytes());
+    EXPECT_TRUE(fs::is_empty(Dest()));
+}
+
+TEST_F(TarFormsTest, StreamEndingBeforeTheEndBlockIsBroken) {
+    const std::string whole = tools::TarBytes({{.Name = "a.txt", .Data = std::string(700, 'a')}, {.Name = "b.txt", .Data = "b"}});
+    const std::size_t cuts[] = {
+        0,                  // nothing at all
+        100,                // inside the first header
+        512 + 300,          // inside the data
+        512 + 1024,         // at a header boundary, after the first entry
+        512 + 1024 + 512 + 512, // after the last entry, without an end block
+    };
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        fs::remove_all(Dest());
+        try {
+            UnpackTar(whole.substr(0, cut));
+            FAIL() << "no error";
+        } catch (const InvalidDataError& e) {
+            EXPECT_EQ(std::string(e.what()), EndOfStreamMessage());
+        }
+    }
+    EXPECT_EQ(ReadText(Dest() / "a.txt"), std::string(700, 'a')); // the last cut kept earlier entries
+}
+
+} // namespace
+} // namespace bs::package

@@ -1,0 +1,171 @@
+// Bringing an unpacked folder up to date: only what differs is written.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "common/errors.hpp"
+#include "package/package_reader.hpp"
+#include "package/package_utilities.hpp"
+#include "test_support.hpp"
+#include "tools/package_writer.hpp"
+
+namespace bs::package {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MtimeSeconds;
+using test::ReadText;
+using test::WriteText;
+using tools::TarEntrySpec;
+
+constexpr std::int64_t OldTime = 1111111111;
+constexpr std::int64_t EntryTime = 1500000000;
+
+class UpdateTest : public test::ScratchTest {
+protected:
+    void WriteOld(const std::string& name, const std::string& text) {
+        WriteText(Dest() / name, text);
+        fs::last_write_time(Dest() / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20));
+    }
+    void Update(const std::vector<TarEntrySpec>& entries, const std::string& password = {}, const std::string& iv = {}) {
+        tools::WritePackage(entries, Pkg(), password, iv);
+        PackageReader reader;
+        reader.ArchivePassword = password;
+        reader.ArchiveIv = iv;
+        reader.ArchivePath = Pkg().string();
+        reader.UpdateFromArchiveAsync(Dest());
+    }
+    static TarEntrySpec File(const std::string& name, const std::string& data) {
+        return {.Name = name, .Data = data, .ModificationTime = EntryTime};
+    }
+};
+
+TEST_F(UpdateTest, WritesOnlyMissingOrDifferingFiles) {
+    WriteOld("same.txt", "same content");
+    WriteOld("samelen.txt", "AAAA");
+    WriteOld("otherlen.txt", "short");
+    WriteOld("untouched.txt", "not in the package");
+    const std::int64_t before = MtimeSeconds(Dest() / "same.txt");
+    Update({File("same.txt", "same content"), File("samelen.txt", "BBBB"), File("otherlen.txt", "much longer now"),
+            File("new/deep/file.txt", "fresh")});
+    EXPECT_EQ(MtimeSeconds(Dest() / "same.txt"), before);
+    EXPECT_EQ(ReadText(Dest() / "samelen.txt"), "BBBB");
+    EXPECT_EQ(MtimeSeconds(Dest() / "samelen.txt"), EntryTime);
+    EXPECT_EQ(ReadText(Dest() / "otherlen.txt"), "much longer now");
+    EXPECT_EQ(MtimeSeconds(Dest() / "otherlen.txt"), EntryTime);
+    EXPECT_EQ(ReadText(Dest() / "new/deep/file.txt"), "fresh");
+    EXPECT_EQ(ReadText(Dest() / "untouched.txt"), "not in the package");
+}
+
+TEST_F(UpdateTest, LargeEntryDifferingInTheLastByteIsRewrittenWhole) {
+    std::string data(3 * 1024 * 1024 + 17, 'q');
+    WriteOld("big.bin", data);
+    data.back() = 'r';
+    Update({File("big.bin", data)}, "pw", "iv");
+    EXPECT_EQ(ReadText(Dest() / "big.bin"), data);
+}
+
+TEST_F(UpdateTest, EmptyEntriesAreNeverWritten) {
+    WriteOld("has-content.txt", "keep me");
+    Update({File("has-content.txt", ""), File("missing-empty.txt", "")});
+    EXPECT_EQ(ReadText(Dest() / "has-content.txt"), "keep me");
+    EXPECT_FALSE(fs::exists(Dest() / "missing-empty.txt"));
+}
+
+TEST_F(UpdateTest, FolderEntriesAreCreatedOrAccepted) {
+    fs::create_directories(Dest() / "exists");
+    Update({{.Name = "exists/", .Type = '5'}, {.Name = "made/", .Type = '5'}, File("made/x", "x")});
+    EXPECT_TRUE(fs::is_directory(Dest() / "made"));
+    EXPECT_EQ(ReadText(Dest() / "made/x"), "x");
+}
+
+TEST_F(UpdateTest, FolderAtAFileTargetFails) {
+    fs::create_directories(Dest() / "taken");
+    try {
+        Update({File("taken", "x")});
+        FAIL() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create '" + (Dest() / "taken").string() +
+                                             "' because a file or directory with the same name already exists.");
+    }
+}
+
+TEST_F(UpdateTest, EntriesLeavingTheDestinationAreSkipped) {
+    Update({File("../out.txt", "evil"), File("C:/Windows/evil.txt", "evil"), File("C:evil.txt", "evil"),
+            File("after.txt", "ok")});
+    EXPECT_FALSE(fs::exists(Root() / "out.txt"));
+    EXPECT_FALSE(fs::exists(Dest() / "C:"));
+    EXPECT_EQ(ReadText(Dest() / "after.txt"), "ok");
+}
+
+TEST_F(UpdateTest, BlankPasswordReadsAPlainPackageWhateverTheIv) {
+    tools::WritePackage({File("p.txt", "plain")}, Pkg());
+    PackageReader reader;
+    reader.ArchivePassword = " ";
+    reader.ArchiveIv = "anything";
+    reader.ArchivePath = Pkg().string();
+    reader.UpdateFromArchiveAsync(Dest());
+    EXPECT_EQ(ReadText(Dest() / "p.txt"), "plain");
+}
+
+TEST_F(UpdateTest, EmptyDestinationIsAnArgumentError) {
+    tools::WritePackage({File("p.txt", "plain")}, Pkg());
+    PackageReader reader;
+    reader.ArchivePath = Pkg().string();
+    EXPECT_THROW(reader.UpdateFromArchiveAsync(""), ArgumentError);
+}
+
+TEST_F(UpdateTest, TruncatedPackageFailsAfterEarlierEntries) {
+    std::string tar = tools::TarBytes({File("a.txt", "a"), File("b.txt", std::string(5000, 'b'))});
+    tools::WriteFile(Pkg(), tools::PackageBytes(tar.substr(0, 512 + 512 + 512 + 1000), "", ""));
+    PackageReader reader;
+    reader.ArchivePath = Pkg().string();
+    try {
+        reader.UpdateFromArchiveAsync(Dest());
+        FAIL() << "no error";
+    } catch (const InvalidDataError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to read beyond the end of the stream.");
+    }
+    EXPECT_EQ(ReadText(Dest() / "a.txt"), "a");
+    EXPECT_FALSE(fs::exists(Dest() / "b.txt"));
+}
+
+TEST_F(UpdateTest, EntryTooLargeToHoldIsRefusedClearly) {
+    tools::TarWriter tar(tools::TarFormat::Gnu);
+    tar.Add({.Name = "huge.bin", .Data = "tiny", .DeclaredSize = std::uint64_t{64} << 30});
+    tools::WriteFile(Pkg(), tools::PackageBytes(tar.End().Bytes(), "", ""));
+    PackageReader reader;
+    reader.ArchivePath = Pkg().string();
+    try {
+        reader.UpdateFromArchiveAsync(Dest());
+        FAIL() << "no error";
+    } catch (const InvalidDataError& e) {
+        EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(UpdateTest, StreamDigestCoversFromCurrentPositionToEnd) {
+    WriteText(Root() / "h.bin", "abc");
+    const Digest fromFile = PackageReader::CalcHashAsync(Root() / "h.bin");
+    // BLAKE3("abc")
+    const Digest expected = {0x64, 0x37, 0xb3, 0xac, 0x38, 0x46, 0x51, 0x33, 0xff, 0xb6, 0x3b,
+                             0x75, 0x27, 0x3a, 0x8d, 0xb5, 0x48, 0xc5, 0x58, 0x46, 0x5d, 0x79,
+                             0xdb, 0x03, 0xfd, 0x35, 0x9c, 0x6c, 0xd5, 0xbd, 0x9d, 0x85};
+    EXPECT_EQ(fromFile, expected);
+    EXPECT_THROW(PackageReader::CalcHashAsync(Root() / "missing.bin"), NotFoundError);
+}
+
+TEST_F(UpdateTest, SameReaderServesConcurrentUpdates) {
+    tools::WritePackage({File("a.txt", "a"), File("b/c.txt", "c")}, Pkg(), "pw", "");
+    PackageReader reader;
+    reader.ArchivePassword = "pw";
+    reader.ArchivePath = Pkg().string();
+    std::thread other([&] { reader.UpdateFromArchiveAsync(Root() / "second"); });
+    reader.UpdateFromArchiveAsync(Dest());
+    other.join();
+    EXPECT_EQ(ReadText(Dest() / "b/c.txt"), "c");
+    EXPECT_EQ(ReadText(Root() / "second/b/c.txt"), "c");
+}
+
+} // namespace
+} // namespace bs::package

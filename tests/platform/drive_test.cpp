@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/errors.hpp"
+#include "platform/drive.hpp"
+#include "temp_environment.hpp"
+#include "windows_paths.hpp"
+
+namespace bs::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DriveTest : public test::TempEnvironment {};
+
+TEST_F(DriveTest, PosixRootsAreTheSlash) {
+    EXPECT_EQ(PathRoot("/var/cache"), "/");
+    EXPECT_EQ(PathRoot("relative/path"), "");
+    EXPECT_EQ(PathRoot(""), "");
+    EXPECT_EQ(DriveRoot("/var/cache"), "/");
+    EXPECT_THROW(DriveRoot("relative"), ArgumentError);
+    EXPECT_THROW(DriveRoot(""), ArgumentError);
+    EXPECT_THROW(DriveRoot("C:\\Games"), ArgumentError);
+}
+
+TEST_F(DriveTest, FolderExistsOnlyForFolders) {
+    const fs::path file = root_ / "file";
+    std::ofstream(file) << "x";
+    fs::create_directory_symlink(root_ / "home", root_ / "link");
+    EXPECT_TRUE(FolderExists((root_ / "home").string()));
+    EXPECT_TRUE(FolderExists((root_ / "link").string()));
+    EXPECT_FALSE(FolderExists(file.string()));
+    EXPECT_FALSE(FolderExists((root_ / "missing").string()));
+    EXPECT_FALSE(FolderExists(""));
+}
+
+TEST_F(DriveTest, FreeBytesAreThoseAvailableToTheUser) {
+    const std::string folder = (root_ / "tmp").string();
+    struct statvfs info {};
+    ASSERT_EQ(statvfs(folder.c_str(), &info), 0);
+    const std::uint64_t free = FreeBytesAvailable(folder);
+    EXPECT_LE(free, static_cast<std::uint64_t>(info.f_bfree) * info.f_frsize);
+    EXPECT_EQ(free % info.f_frsize, 0u);
+    EXPECT_THROW(FreeBytesAvailable((root_ / "missing").string()), NotFoundError);
+}
+
+TEST_F(DriveTest, FullControlMeansReadWriteAndEnter) {
+    const fs::path folder = root_ / "cache";
+    fs::create_directory(folder);
+    EXPECT_TRUE(HasFullControlRule(folder.string()));
+    if (geteuid() != 0) {
+        for (mode_t mode : {0500, 0300, 0600}) {
+            chmod(folder.c_str(), mode);
+            EXPECT_FALSE(HasFullControlRule(folder.string())) << std::oct << mode;
+        }
+    }
+    chmod(folder.c_str(), 0700);
+    EXPECT_THROW(HasFullControlRule((root_ / "missing").string()), NotFoundError);
+    std::ofstream(root_ / "file") << "x";
+    EXPECT_THROW(HasFullControlRule((root_ / "file").string()), NotFoundError);
+}
+
+struct RootCase {
+    const char* path;
+    const char* pathRoot;
+    const char* driveRoot;  // nullptr: argument error
+};
+
+void PrintTo(const RootCase& c, std::ostream* out) { *out << "[" << c.path << "]"; }
+
+class WindowsRootTest : public ::testing::TestWithParam<RootCase> {};
+
+TEST_P(WindowsRootTest, FollowsTheDriveRules) {
+    const RootCase& c = GetParam();
+    EXPECT_EQ(detail::WindowsPathRoot(c.path), c.pathRoot);
+    if (c.driveRoot != nullptr) EXPECT_EQ(detail::WindowsDriveRoot(c.path), c.driveRoot);
+    else EXPECT_THROW(detail::WindowsDriveRoot(c.path), ArgumentError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsRootTest,
+    ::testing::Values(RootCase{R"(C:\ProgramData\Studio)", R"(C:\)", R"(C:\)"},
+                      RootCase{"d:/Games/x", R"(d:\)", R"(d:\)"},
+                      RootCase{"E:", "E:", R"(E:\)"},
+                      RootCase{"E:relative", "E:", R"(E:\)"},
+                      RootCase{"F", "", R"(F:\)"},
+                      RootCase{"1", "", nullptr},
+                      RootCase{"", "", nullptr},
+                      RootCase{R"(\\server\share\dir)", R"(\\server\share)", nullptr},
+                      RootCase{"//server/share", R"(\\server\share)", nullptr},
+                      RootCase{R"(\rooted\path)", R"(\)", nullptr},
+                      RootCase{R"(relative\path)", "", nullptr},
+                      RootCase{R"(1:\x)", "", nullptr}));
+
+} // namespace
+} // namespace bs::platform

@@ -1,0 +1,40 @@
+// Child process for the platform tests. The mode comes from the environment so that every
+// argument stays under test:
+//   BS_HELPER_MODE=args   writes the working folder and each argument, each ended by NUL, to
+//                         the file $BS_HELPER_OUT
+//   BS_HELPER_MODE=exit   exits with the code given as the first argument
+//   BS_HELPER_MODE=mutex  takes the named mutex given as the first argument: exit 10 when it
+//                         was new, 11 when it existed
+//   BS_HELPER_MODE=wait   waits until the file given as the first argument exists
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/named_mutex.hpp"
+
+int main(int argc, char** argv) {
+    const char* mode = std::getenv("BS_HELPER_MODE");
+    const std::string m = mode != nullptr ? mode : "";
+    if (m == "args") {
+        std::ofstream out(std::getenv("BS_HELPER_OUT"), std::ios::binary);
+        char cwd[4096];
+        out << (getcwd(cwd, sizeof cwd) != nullptr ? cwd : "?") << '\0';
+        for (int i = 1; i < argc; ++i) out << argv[i] << '\0';
+        return out ? 0 : 2;
+    }
+    if (m == "exit" && argc > 1) return std::atoi(argv[1]);
+    if (m == "mutex" && argc > 1) {
+        bool createdNew = false;
+        bs::platform::NamedMutex mutex = bs::platform::NamedMutex::Create(argv[1], createdNew);
+        return createdNew ? 10 : 11;
+    }
+    if (m == "wait" && argc > 1) {
+        while (access(argv[1], F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 0;
+    }
+    return 3;
+}

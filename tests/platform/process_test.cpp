@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "common/errors.hpp"
+#include "platform/process.hpp"
+#include "process_support.hpp"
+#include "temp_environment.hpp"
+
+namespace bs::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProcessTest : public test::TempEnvironment {
+protected:
+    std::string Out() const { return (root_ / "args.bin").string(); }
+};
+
+TEST_F(ProcessTest, PassesTheArgumentsSplitByTheWindowsRules) {
+    Set("BS_HELPER_MODE", "args");
+    Set("BS_HELPER_OUT", Out());
+    const std::string arguments =
+        R"(--nwapp="/cache dir/GameData" --rqId=42 a\"b "" "x""y" $HOME `id` ;|&)";
+    EXPECT_EQ(test::RunHelper(arguments), 0);
+    const std::vector<std::string> written = test::ReadNulSeparated(Out());
+    ASSERT_FALSE(written.empty());
+    const std::vector<std::string> received(written.begin() + 1, written.end());
+    const std::vector<std::string> expected = {"--nwapp=/cache dir/GameData", "--rqId=42", "a\"b",
+                                               "", "x\"y", "$HOME", "`id`", ";|&"};
+    EXPECT_EQ(received, expected) << "arguments go to the program as they are, without a shell";
+}
+
+TEST_F(ProcessTest, RunsInTheGivenWorkingFolderOrTheCurrentOne) {
+    Set("BS_HELPER_MODE", "args");
+    Set("BS_HELPER_OUT", Out());
+    const fs::path folder = fs::canonical(root_ / "home");
+    EXPECT_EQ(test::RunHelper("x", folder.string()), 0);
+    EXPECT_EQ(test::ReadNulSeparated(Out()).at(0), folder.string());
+
+    EXPECT_EQ(test::RunHelper("x"), 0);
+    EXPECT_EQ(test::ReadNulSeparated(Out()).at(0), fs::current_path().string());
+}
+
+TEST_F(ProcessTest, ExitNotificationFiresOnceOnAnotherThreadWithTheExitCode) {
+    Set("BS_HELPER_MODE", "exit");
+    std::atomic<int> calls = 0;
+    std::thread::id notifiedOn;
+    auto process = Process::Start({PLATFORM_HELPER, "7", ""}, [&] {
+        notifiedOn = std::this_thread::get_id();
+        ++calls;
+    });
+    EXPECT_GT(process->Id(), 0);
+    process->WaitForExit();
+    EXPECT_TRUE(process->HasExited());
+    EXPECT_EQ(process->ExitCode(), 7);
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_NE(notifiedOn, std::this_thread::get_id());
+    process->WaitForExit();
+    EXPECT_EQ(calls.load(), 1);
+}
+
+TEST_F(ProcessTest, NotificationArrivesAfterTheObjectIsGone) {
+    Set("BS_HELPER_MODE", "wait");
+    const std::string flag = (root_ / "go").string();
+    auto exited = std::make_shared<std::promise<void>>();
+    std::future<void> notified = exited->get_future();
+    auto process = Process::Start({PLATFORM_HELPER, "\"" + flag + "\"", ""},
+                                  [exited] { exited->set_value(); });
+    EXPECT_FALSE(process->HasExited());
+    EXPECT_EQ(process->ExitCode(), -1);
+    process.reset();
+    std::ofstream(flag).put('x');
+    notified.wait();
+}
+
+TEST_F(ProcessTest, StartFailuresAreReported) {
+    EXPECT_THROW(Process::Start({(root_ / "missing").string(), "", ""}), NotFoundError);
+
+    const fs::path plain = root_ / "plain.txt";
+    std::ofstream(plain) << "not a program";
+    chmod(plain.c_str(), 0644);
+    EXPECT_THROW(Process::Start({plain.string(), "", ""}), AccessDeniedError);
+
+    EXPECT_THROW(Process::Start({PLATFORM_HELPER, "", (root_ / "no-folder").string()}),
+                 NotFoundError);
+}
+
+TEST(CurrentProcess, IdAndNameAreThoseOfThisProgram) {
+    EXPECT_EQ(CurrentProcessId(), static_cast<int>(getpid()));
+    EXPECT_EQ(CurrentProcessName(), "platform_tests");
+}
+
+} // namespace
+} // namespace bs::platform
