@@ -8,8 +8,11 @@ cxx=${MINGW_CXX:-x86_64-w64-mingw32-g++}
 command -v "$cxx" >/dev/null || { echo "check-win32: $cxx is missing (package g++-mingw-w64-x86-64)"; exit 1; }
 
 flags=(-std=c++20 -Wall -Wextra -Werror -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX
-       -D_WIN32_WINNT=0x0A00 -I"$root/common/include" -I"$root/platform/include"
-       -I"$root/platform/src")
+       -D_WIN32_WINNT=0x0A00 -I"$root/platform/src")
+# Every library's public include folder, so Windows-specific sources elsewhere find their headers.
+while IFS= read -r include; do flags+=(-I"$root/$include"); done < <(cd "$root" &&
+  find . -maxdepth 3 \( -path ./third_party -o -path './build*' \) -prune -o -type d -name include \
+    -print | sed 's|^\./||' | sort)
 
 # Every *_win32.cpp in the tree, and the platform sources that both sides share.
 mapfile -t sources < <(cd "$root" && {
@@ -35,7 +38,7 @@ done
 # The platform layer links on its own (with the common library's sources).
 if [ $failed -eq 0 ]; then
   if "$cxx" "${flags[@]}" -static "$root/tests/platform/win32_smoke.cpp" "${objects[@]}" \
-       "$root"/common/src/*.cpp -I"$root/common/include" \
+       "$root"/common/src/*.cpp \
        -lshell32 -lole32 -luuid -ladvapi32 -o "$out/win32_smoke.exe"; then
     echo "check-win32: ok   platform layer links (win32_smoke.exe)"
   else

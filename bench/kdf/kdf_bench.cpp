@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kIterations = 600000;
 constexpr std::string_view kPassword = "BenchmarkPassword-0123456789-abcdefghijklmnopqrstu";
-constexpr std::array<unsigned char, 16> kSalt = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr std::array<unsigned char, 16> kSalt = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                 8, 9, 10, 11, 12, 13, 14, 15};
 
 std::array<unsigned char, 32> OpenSslKey() {
     std::array<unsigned char, 32> key{};
@@ -79,6 +80,9 @@ void OpenSslFloor(benchmark::State& state) {
 BENCHMARK(Ours)->Name("kdf/ours")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OpenSsl)->Name("kdf/openssl_pkcs5")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Floor)->Name("kdf/floor_2x600000_keccak")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(OpenSslFloor)->Name("kdf/openssl_sha3_1200000_blocks")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(OpenSslFloor)
+    ->Name("kdf/openssl_sha3_1200000_blocks")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 BENCHMARK_MAIN();

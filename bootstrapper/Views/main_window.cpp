@@ -127,6 +127,7 @@ void MainWindow::ApplyStackAlignment(core::VerticalAlignment alignment) {
     case core::VerticalAlignment::Stretch: break;
     }
     grid_->setAlignment(stack_, flags);
+    stack_->layout()->invalidate();
     grid_->invalidate();
 }
 
@@ -143,6 +144,8 @@ void MainWindow::ApplyIndeterminate(bool indeterminate) {
 // The window takes the size of its content (never less than the minimum), cannot be resized, and
 // stays centred on its screen when that size changes.
 void MainWindow::FitToContent() {
+    stack_->layout()->invalidate();
+    grid_->invalidate();
     grid_->activate();
     const QSize size = grid_->sizeHint().expandedTo(kMinimumSize);
     if (size == this->size() && minimumSize() == size)

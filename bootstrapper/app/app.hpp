@@ -41,18 +41,23 @@ public:
     static std::shared_ptr<core::IPackageManager> CreatePackageManager(core::ServiceProvider* provider);
     std::shared_ptr<core::IDialogService> CreateDialogService(core::ServiceProvider& provider);
 
+    // Registers the four services, builds the provider, creates the view model and shows its
+    // window through the dialog service. Run() calls it once before the event loop starts.
+    void OnInitializationCompleted();
+
     core::MainWindowViewModel* ViewModel() const { return viewModel_.get(); }
 
 private:
-    void OnInitializationCompleted();
 
     std::vector<std::string> args_;
     QApplication qt_;
     QtUiDispatcher dispatcher_;
     QtImageLoader images_;
     ViewFinder viewLocator_;
-    std::unique_ptr<core::ServiceProvider> services_;
+    // Declared before the provider so that the windows the provider's dialog service owns are
+    // destroyed while their view model still exists.
     std::unique_ptr<core::MainWindowViewModel> viewModel_;
+    std::unique_ptr<core::ServiceProvider> services_;
 };
 
 } // namespace bs::app

@@ -20,17 +20,25 @@ public:
     bool AtEnd() { return pos_ == size_ && !Refill(); }
     const char& Current() const { return buffer_[pos_]; }
     void Advance() {
-        if (buffer_[pos_] == '\n') {
+        lastWasNewline_ = buffer_[pos_] == '\n';
+        if (lastWasNewline_) {
+            previousLineStart_ = lineStart_;
             ++line_;
             lineStart_ = base_ + static_cast<std::int64_t>(pos_) + 1;
         }
         ++pos_;
     }
     std::int64_t Line() const { return line_; }
-    std::int64_t BytePositionInLine() const { return base_ + static_cast<std::int64_t>(pos_) - lineStart_; }
+    std::int64_t BytePositionInLine() const { return Offset() - lineStart_; }
+    // The position before the last character read.
+    std::int64_t PreviousLine() const { return lastWasNewline_ ? line_ - 1 : line_; }
+    std::int64_t PreviousBytePositionInLine() const {
+        return Offset() - 1 - (lastWasNewline_ ? previousLineStart_ : lineStart_);
+    }
 
 private:
     bool Refill();
+    std::int64_t Offset() const { return base_ + static_cast<std::int64_t>(pos_); }
 
     ByteSource& source_;
     std::stop_token stop_;
@@ -40,6 +48,8 @@ private:
     std::int64_t base_ = 0;
     std::int64_t line_ = 0;
     std::int64_t lineStart_ = 0;
+    std::int64_t previousLineStart_ = 0;
+    bool lastWasNewline_ = false;
     bool ended_ = false;
 };
 

@@ -9,6 +9,8 @@ void Frame::AppendPath(std::string& path) const {
         path += '[';
         path += std::to_string(index_);
         path += ']';
+    } else if (!hasKey_) {
+        return;
     } else if (!key_.empty() && key_.find_first_of(".'[] ") == std::string::npos) {
         path += '.';
         path += key_;
@@ -44,15 +46,17 @@ std::string JsonReader::Path() const {
 
 void JsonReader::Fail(std::string_view what) const {
     const std::string path = Path();
-    const auto line = input_.Line();
-    const auto byte = input_.BytePositionInLine();
+    const auto line = afterNumber_ ? input_.PreviousLine() : input_.Line();
+    const auto byte = afterNumber_ ? input_.PreviousBytePositionInLine() : input_.BytePositionInLine();
     throw JsonReadError(std::string(what) + " Path: " + path + " | LineNumber: " + std::to_string(line) +
                             " | BytePositionInLine: " + std::to_string(byte) + ".",
                         path, line, byte);
 }
 
-bool JsonReader::Deliver(const Scalar& value) {
+bool JsonReader::Deliver(const Scalar& value, bool number) {
+    afterNumber_ = number;
     frames_.back()->OnScalar(value, *this);
+    afterNumber_ = false;
     frames_.back()->OnValueDone();
     return true;
 }
@@ -71,11 +75,13 @@ bool JsonReader::Close() {
 
 bool JsonReader::null() { return Deliver({Scalar::Kind::Null}); }
 bool JsonReader::boolean(bool value) { return Deliver({.kind = Scalar::Kind::Boolean, .boolean = value}); }
-bool JsonReader::number_integer(std::int64_t value) { return Deliver({.kind = Scalar::Kind::Integer, .integer = value}); }
-bool JsonReader::number_unsigned(std::uint64_t value) {
-    return Deliver({.kind = Scalar::Kind::Unsigned, .unsignedValue = value});
+bool JsonReader::number_integer(std::int64_t value) {
+    return Deliver({.kind = Scalar::Kind::Integer, .integer = value}, true);
 }
-bool JsonReader::number_float(double, const std::string&) { return Deliver({Scalar::Kind::Float}); }
+bool JsonReader::number_unsigned(std::uint64_t value) {
+    return Deliver({.kind = Scalar::Kind::Unsigned, .unsignedValue = value}, true);
+}
+bool JsonReader::number_float(double, const std::string&) { return Deliver({Scalar::Kind::Float}, true); }
 bool JsonReader::string(std::string& value) { return Deliver({.kind = Scalar::Kind::String, .text = &value}); }
 bool JsonReader::binary(std::vector<std::uint8_t>&) { Fail("Binary values are not JSON."); }
 

@@ -32,7 +32,10 @@ public:
     explicit Frame(bool isArray) : isArray_(isArray) {}
     virtual ~Frame() = default;
 
-    virtual void OnKey(std::string& key) { key_ = key; }
+    virtual void OnKey(std::string& key) {
+        key_ = key;
+        hasKey_ = true;
+    }
     virtual void OnScalar(const Scalar& value, JsonReader& reader) = 0;
     virtual void OnStartObject(JsonReader& reader) = 0;
     virtual void OnStartArray(JsonReader& reader) = 0;
@@ -45,6 +48,7 @@ public:
 protected:
     bool isArray_;
     std::string key_;
+    bool hasKey_ = false;
     std::int64_t index_ = 0;
 };
 
@@ -64,6 +68,8 @@ public:
     JsonReader(JsonInput& input, std::unique_ptr<Frame> root);
 
     void Push(std::unique_ptr<Frame> frame) { frames_.push_back(std::move(frame)); }
+    // Throws JsonReadError with the current path and position. While a number is delivered the
+    // parser has already read the character after it, so the position steps back one.
     [[noreturn]] void Fail(std::string_view what) const;
     // Parses the whole input; faults throw.
     void Run();
@@ -84,7 +90,7 @@ public:
     bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception& error);
 
 private:
-    bool Deliver(const Scalar& value);
+    bool Deliver(const Scalar& value, bool number = false);
     void Open();
     bool Close();
     std::string Path() const;
@@ -92,6 +98,7 @@ private:
     JsonInput& input_;
     std::vector<std::unique_ptr<Frame>> frames_;
     int depth_ = 0;
+    bool afterNumber_ = false;
 };
 
 // "The JSON value could not be converted to <type>." as thrown by every value reader.

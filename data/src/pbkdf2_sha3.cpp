@@ -120,6 +120,10 @@ void DeriveBlock(const HmacKey& key, std::span<const std::byte> salt, std::uint3
         }
     }
     StoreLanes(t, out);
+    // One more permutation, of zeros, along the loop's own call path: it overwrites the stack
+    // temporaries that the permutation left behind with values that say nothing of the key.
+    const Digest zeros{};
+    HashDigest(inner, KeccakState{}, zeros.data());
     OPENSSL_cleanse(&first, sizeof first);
     OPENSSL_cleanse(&inner, sizeof inner);
     OPENSSL_cleanse(&outer, sizeof outer);
@@ -131,7 +135,7 @@ void DeriveBlock(const HmacKey& key, std::span<const std::byte> salt, std::uint3
 
 void Pbkdf2HmacSha3_512(std::span<const std::byte> password, std::span<const std::byte> salt,
                         int iterations, std::span<std::byte> out) {
-    if (iterations < 1) throw ArgumentError("iterations");
+    if (iterations < 1) throw ArgumentError("The iteration count must be at least 1.");
     if (!out.empty() && (out.size() - 1) / kDigestSize >= 0xffffffffULL)
         throw ArgumentError("The derived key is too long.");
     const HmacKey key(password);

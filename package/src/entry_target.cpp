@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cwctype>
 
 namespace bs::package {
 namespace {
@@ -64,13 +65,14 @@ std::optional<EntryTarget> ResolveEntryTarget(const std::filesystem::path& desti
     }
     const bool endsWithSeparator = !native.empty() && native.back() == '/';
     // Concatenated, never appended: a name with a root of its own must not replace the destination.
-    std::filesystem::path joined = rooted ? std::filesystem::path() : destination;
+    std::u8string text = rooted ? std::u8string() : destination.u8string();
     if (!native.empty()) {
         if (!rooted) {
-            joined += "/";
+            text += u8'/';
         }
-        joined += std::filesystem::path(std::u8string(native.begin(), native.end()));
+        text.append(native.begin(), native.end());
     }
+    const std::filesystem::path joined(text);
     EntryTarget target;
     target.Path = StripTrailingSeparator(std::filesystem::absolute(joined).lexically_normal());
     if (!IsWithin(target.Path, destination)) {

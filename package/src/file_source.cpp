@@ -25,7 +25,7 @@ void ThrowFileError(int errorNumber, const std::filesystem::path& path) {
 
 FileSource::FileSource(const std::filesystem::path& path) : path_(path) {
     errno = 0;
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = OpenForReading(path);
     if (file_ == nullptr) {
         ThrowFileError(errno, path);
     }

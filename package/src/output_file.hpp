@@ -17,14 +17,15 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void Write(std::span<const std::byte> data);
-    // Closes the file, then sets its last-write time; a failure to set the time is ignored.
+    // Sets the last-write time and closes the file; a failure to set the time is ignored.
     void Finish(std::int64_t seconds, std::uint32_t nanoseconds);
 
 private:
     void Reserve();
 
     std::filesystem::path path_;
-    int fd_ = -1;
+    [[maybe_unused]] int fd_ = -1;            // POSIX
+    [[maybe_unused]] void* handle_ = nullptr; // Windows
     std::uint64_t size_;
     std::uint64_t written_ = 0;
     std::uint64_t reserved_ = 0;

@@ -17,6 +17,8 @@ constexpr std::uint64_t ReserveStep = 64ull * 1024 * 1024;
 
 } // namespace
 
+std::FILE* OpenForReading(const std::filesystem::path& path) { return std::fopen(path.c_str(), "rb"); }
+
 OutputFile::OutputFile(const std::filesystem::path& path, std::uint64_t size) : path_(path), size_(size) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd_ < 0) {

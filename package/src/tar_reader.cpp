@@ -5,6 +5,7 @@
 #include "archive_input.hpp"
 #include "common/errors.hpp"
 #include "entry_queue.hpp"
+#include "thread_locale.hpp"
 
 namespace bs::package {
 namespace {
@@ -84,6 +85,7 @@ private:
         EntryItem last;
         last.Kind = EntryItem::Type::End;
         try {
+            const Utf8ThreadLocale utf8;
             ArchiveInput input(*source_);
             while (!stopped()) {
                 std::optional<TarEntryHeader> header = input.Next();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "common/errors.hpp"
 #include "posix_error.hpp"
@@ -19,7 +20,27 @@ std::string PathRoot(std::string_view path) {
 std::string DriveRoot(std::string_view folder) {
     if (PathRoot(folder).empty())
         throw ArgumentError("The path '" + std::string(folder) + "' is not an absolute path.");
-    return "/";
+    // Start from the nearest folder that exists, with links resolved.
+    std::string path(folder);
+    char* resolved;
+    while ((resolved = realpath(path.c_str(), nullptr)) == nullptr) {
+        const size_t slash = path.find_last_of('/', path.find_last_not_of('/'));
+        if (slash == std::string::npos || path == "/") return "/";
+        path.erase(slash == 0 ? 1 : slash);
+    }
+    std::string current = resolved;
+    std::free(resolved);
+    // Climb while the parent lies on the same file system.
+    struct stat info {};
+    if (stat(current.c_str(), &info) != 0) return "/";
+    while (current != "/") {
+        const size_t slash = current.rfind('/');
+        const std::string parent = slash == 0 ? "/" : current.substr(0, slash);
+        struct stat parentInfo {};
+        if (stat(parent.c_str(), &parentInfo) != 0 || parentInfo.st_dev != info.st_dev) break;
+        current = parent;
+    }
+    return current;
 }
 
 bool FolderExists(std::string_view path) noexcept {

@@ -47,8 +47,12 @@ std::string PackageFolder(const char* leaf) {
 } // namespace
 
 bool IsPackagedApp() noexcept {
-    std::wstring name;
-    return AskName(BindQuery("GetCurrentPackageFullName"), name);
+    try {
+        std::wstring name;
+        return AskName(BindQuery("GetCurrentPackageFullName"), name);
+    } catch (...) {
+        return false;
+    }
 }
 
 std::string PackageFamilyName() {

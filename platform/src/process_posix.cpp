@@ -1,5 +1,6 @@
 #include "platform/process.hpp"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,13 +76,28 @@ void Watch(pid_t pid, std::shared_ptr<ExitState> state, std::function<void()> on
     state->changed.notify_all();
 }
 
+// The child starts with no blocked signals and every signal at its default action, whatever
+// the starting thread had set up for itself.
 class SpawnSetup final {
 public:
-    SpawnSetup() { posix_spawn_file_actions_init(&actions); }
-    ~SpawnSetup() { posix_spawn_file_actions_destroy(&actions); }
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnSetup() {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
     posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
 };
 
 } // namespace
@@ -102,7 +118,8 @@ std::unique_ptr<Process> Process::Start(const ProcessStartInfo& info,
     }
     pid_t pid = 0;
     const int error =
-        posix_spawn(&pid, info.FileName.c_str(), &setup.actions, nullptr, argv.data(), environ);
+        posix_spawn(&pid, info.FileName.c_str(), &setup.actions, &setup.attributes, argv.data(),
+                    environ);
     if (error != 0) detail::ThrowPosixError(error, "Start process", info.FileName);
 
     auto state = std::make_shared<ExitState>();

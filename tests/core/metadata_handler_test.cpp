@@ -143,8 +143,8 @@ TEST_F(MetadataHandlerTest, SaveFolderFollowsItsBase) {
 }
 
 TEST_F(MetadataHandlerTest, RuntimeFolderThatCannotBeCreatedIsAnError) {
-    WriteText(Root() / "home" / ".config", "a file where the folder should be");
-    M().BootInfo->NwjsFolderId = "game-runtime";
+    WriteText(Root() / "home" / ".config" / "blocker", "a file where a folder should be");
+    M().BootInfo->NwjsFolderId = "blocker/game-runtime";
     EXPECT_THROW(handler_.GetBrowserUserDataRoot(), fs::filesystem_error);
 }
 

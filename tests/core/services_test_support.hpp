@@ -69,7 +69,7 @@ protected:
 
     // Sets the file's last-write time to a fixed point plus `seconds`.
     static void SetTime(const fs::path& path, int seconds) {
-        const auto base = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        static const auto base = fs::file_time_type::clock::now() - std::chrono::hours(24);
         fs::last_write_time(path, base + std::chrono::seconds(seconds));
     }
 

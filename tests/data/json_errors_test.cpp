@@ -8,10 +8,18 @@ namespace {
 struct BadDocument {
     const char* name;
     std::string json;
-    const char* path;  // expected JSON path of the fault
+    std::string path;  // expected JSON path of the fault
 };
 
 std::string Deep(int arrays) { return "{\"x\":" + std::string(arrays, '[') + std::string(arrays, ']') + "}"; }
+
+void PrintTo(const BadDocument& doc, std::ostream* os) { *os << doc.name; }
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    while (n-- > 0) out += s;
+    return out;
+}
 
 const BadDocument kBad[] = {
     {"Empty", "", "$"},
@@ -20,7 +28,7 @@ const BadDocument kBad[] = {
     {"TrailingGarbage", "{} x", "$"},
     {"LineComment", "{// c\n}", "$"},
     {"BlockComment", "{/* c */\"manifestVersion\":8}", "$"},
-    {"TrailingCommaObject", R"({"manifestVersion":8,})", "$"},
+    {"TrailingCommaObject", R"({"manifestVersion":8,})", "$.manifestVersion"},
     {"TrailingCommaArray", R"({"binFileList":[null,]})", "$.binFileList[1]"},
     {"NumberAsString", R"({"manifestVersion":"8"})", "$.manifestVersion"},
     {"Fraction", R"({"manifestVersion":8.0})", "$.manifestVersion"},
@@ -49,7 +57,7 @@ const BadDocument kBad[] = {
     {"InvalidUtf8InKey", "{\"\xFF\":1}", "$"},
     {"LoneSurrogateEscape", R"({"gameVersion":"\ud800"})", "$.gameVersion"},
     {"RawControlCharacter", "{\"gameVersion\":\"a\x01\"}", "$.gameVersion"},
-    {"DepthOverLimit", Deep(64), "$.x[0]"},
+    {"DepthOverLimit", Deep(64), "$.x" + Repeat("[0]", 63)},
     {"UnclosedObject", R"({"manifestVersion":8)", "$.manifestVersion"},
     {"SingleQuotes", "{'manifestVersion':8}", "$"},
     {"BadLiteral", R"({"config":{"useTemporaryCache":tru}})", "$.config.useTemporaryCache"},

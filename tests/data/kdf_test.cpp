@@ -38,12 +38,11 @@ Bytes Ours(const Bytes& password, const Bytes& salt, int iterations, std::size_t
 
 Bytes OpenSsl(const Bytes& password, const Bytes& salt, int iterations, std::size_t length) {
     Bytes out(length);
-    const int ok = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()),
-                                     static_cast<int>(password.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.data()),
-                                     static_cast<int>(salt.size()), iterations, EVP_sha3_512(),
-                                     static_cast<int>(length),
-                                     reinterpret_cast<unsigned char*>(out.data()));
+    const int ok = PKCS5_PBKDF2_HMAC(
+        reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
+        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+        iterations, EVP_sha3_512(), static_cast<int>(length),
+        reinterpret_cast<unsigned char*>(out.data()));
     EXPECT_EQ(ok, 1);
     return out;
 }
@@ -55,8 +54,9 @@ TEST(Pbkdf2HmacSha3_512, EqualsOpenSslOverInputShapes) {
         for (const std::size_t saltSize : {0, 16, 67, 68, 69, 150}) {
             for (const int iterations : {1, 2, 3, 7}) {
                 for (const std::size_t length : {32, 64, 100}) {
-                    SCOPED_TRACE(testing::Message() << "password " << passwordSize << ", salt " << saltSize
-                                                    << ", iterations " << iterations << ", length " << length);
+                    SCOPED_TRACE(testing::Message()
+                                 << "password " << passwordSize << ", salt " << saltSize
+                                 << ", iterations " << iterations << ", length " << length);
                     const Bytes password = Pattern(passwordSize, 1);
                     const Bytes salt = Pattern(saltSize, 2);
                     EXPECT_EQ(Ours(password, salt, iterations, length),
@@ -89,8 +89,9 @@ TEST(Pbkdf2HmacSha3_512, MatchesMetadataKeyVectors) {
         const std::string password = v.at("password");
         SCOPED_TRACE(password);
         const Bytes utf8 = FromHex(v.at("passwordUtf8"));
-        ASSERT_EQ(utf8, Bytes(reinterpret_cast<const std::byte*>(password.data()),
-                              reinterpret_cast<const std::byte*>(password.data() + password.size())));
+        ASSERT_EQ(utf8,
+                  Bytes(reinterpret_cast<const std::byte*>(password.data()),
+                        reinterpret_cast<const std::byte*>(password.data() + password.size())));
         EXPECT_EQ(Ours(utf8, FromHex(v.at("salt")), iterations, length), FromHex(v.at("key")));
     }
 }
@@ -111,16 +112,20 @@ TEST(KeccakF1600, OnePermutationGivesOpenSslSha3_512OfShortMessages) {
         const Bytes message = Pattern(size, 7);
         bs::data::KeccakState state{};
         for (std::size_t i = 0; i < size; ++i)
-            state[i / 8] ^= std::uint64_t{std::to_integer<std::uint8_t>(message[i])} << (8 * (i % 8));
+            state[i / 8] ^= std::uint64_t{std::to_integer<std::uint8_t>(message[i])}
+                            << (8 * (i % 8));
         state[size / 8] ^= std::uint64_t{0x06} << (8 * (size % 8));
         state[8] ^= std::uint64_t{0x80} << 56;
         bs::data::KeccakF1600(state);
         Bytes ours(64);
-        for (std::size_t i = 0; i < ours.size(); ++i) ours[i] = static_cast<std::byte>(state[i / 8] >> (8 * (i % 8)));
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            ours[i] = static_cast<std::byte>(state[i / 8] >> (8 * (i % 8)));
         Bytes expected(64);
         unsigned int n = 0;
-        ASSERT_EQ(EVP_Digest(message.data(), size, reinterpret_cast<unsigned char*>(expected.data()), &n,
-                             EVP_sha3_512(), nullptr), 1);
+        ASSERT_EQ(
+            EVP_Digest(message.data(), size, reinterpret_cast<unsigned char*>(expected.data()), &n,
+                       EVP_sha3_512(), nullptr),
+            1);
         EXPECT_EQ(ours, expected);
     }
 }

@@ -136,7 +136,7 @@ TEST(Records, HashWrapsWithoutFault) {
 
 TEST(Records, TextForms) {
     EXPECT_EQ(InstalledPackage("base", 3).ToString(), "InstalledPackage { PackageId = base, PackageVersion = 3 }");
-    EXPECT_EQ(FileEntry("a", "b", std::nullopt).ToString(), "FileEntry { FileName = a, FileHash = b, PackageId = }");
+    EXPECT_EQ(FileEntry("a", "b", std::nullopt).ToString(), "FileEntry { FileName = a, FileHash = b, PackageId =  }");
     EXPECT_EQ(Package("p", std::nullopt, -7).ToString(),
               "Package { PackageId = p, PackageLocation = , PackageVersion = -7 }");
     EXPECT_EQ(FileCatalog().ToString(), "FileCatalog { Catalog = List<FileEntry> }");

@@ -28,7 +28,8 @@ nlohmann::json Vectors() {
 
 TEST(CreateAesTest, MatchesKnownAnswers) {
     int checked = 0;
-    for (const auto& v : Vectors().at("vectors")) {
+    const nlohmann::json vectors = Vectors();
+    for (const auto& v : vectors.at("vectors")) {
         SCOPED_TRACE(v.at("name").get<std::string>());
         if (v.at("encrypted").get<bool>()) {
             const AesCipher cipher = PackageUtilities::CreateAes(v.at("password"), v.at("ivString"));

@@ -132,7 +132,7 @@ TEST_F(UnpackTest, FileEntryWhereAFolderStandsFailsAfterEarlierEntries) {
 }
 
 TEST_F(UnpackTest, SeparatorsOnlyNameTargetsTheDestinationAndFails) {
-    for (const char* name : {"/", "//", "\\/\\"}) {
+    for (const char* name : {"\\", "\\\\", "\\.\\"}) {
         SCOPED_TRACE(name);
         tools::WritePackage({{.Name = name, .Data = "x"}}, Pkg(), "", "", tools::TarFormat::Gnu);
         try {
@@ -143,6 +143,12 @@ TEST_F(UnpackTest, SeparatorsOnlyNameTargetsTheDestinationAndFails) {
                                                  "' because a file or directory with the same name already exists.");
         }
     }
+}
+
+TEST_F(UnpackTest, FileEntryNamedLikeAFolderIsDamagedData) {
+    // The tar reader takes a file name ending in "/" as a folder, and a folder with data as damage.
+    tools::WritePackage({{.Name = "/", .Data = "x"}}, Pkg(), "", "", tools::TarFormat::Gnu);
+    EXPECT_THROW(Unpack(), InvalidDataError);
 }
 
 TEST_F(UnpackTest, CancellationEndsBeforeTheNextEntry) {

@@ -18,11 +18,37 @@ namespace fs = std::filesystem;
 
 class DriveTest : public test::TempEnvironment {};
 
-TEST_F(DriveTest, PosixRootsAreTheSlash) {
+TEST_F(DriveTest, PathRootIsTheSlashOfAnAbsolutePath) {
     EXPECT_EQ(PathRoot("/var/cache"), "/");
     EXPECT_EQ(PathRoot("relative/path"), "");
     EXPECT_EQ(PathRoot(""), "");
-    EXPECT_EQ(DriveRoot("/var/cache"), "/");
+}
+
+TEST_F(DriveTest, DriveRootIsTheMountPointHoldingTheFolder) {
+    const fs::path folder = root_ / "tmp";
+    const std::string drive = DriveRoot(folder.string());
+    struct stat a {}, b {};
+    ASSERT_EQ(stat(drive.c_str(), &a), 0);
+    ASSERT_EQ(stat(folder.c_str(), &b), 0);
+    EXPECT_EQ(a.st_dev, b.st_dev) << drive;
+    const std::string above = fs::path(drive).parent_path().string();
+    if (drive != "/") {
+        ASSERT_EQ(stat(above.c_str(), &b), 0);
+        EXPECT_NE(a.st_dev, b.st_dev) << "the parent of " << drive << " is on the same volume";
+    }
+    EXPECT_TRUE(fs::path(folder).string().starts_with(drive) ||
+                fs::canonical(folder).string().starts_with(drive));
+    // Missing parts of the path do not matter; the nearest existing folder decides.
+    EXPECT_EQ(DriveRoot((folder / "not" / "yet" / "there").string()), drive);
+    EXPECT_EQ(DriveRoot("/"), "/");
+
+    struct stat proc {}, slash {};
+    if (stat("/proc", &proc) == 0 && stat("/", &slash) == 0 && proc.st_dev != slash.st_dev) {
+        EXPECT_EQ(DriveRoot("/proc/self/fd"), "/proc");
+    }
+}
+
+TEST_F(DriveTest, DriveRootNeedsAnAbsolutePath) {
     EXPECT_THROW(DriveRoot("relative"), ArgumentError);
     EXPECT_THROW(DriveRoot(""), ArgumentError);
     EXPECT_THROW(DriveRoot("C:\\Games"), ArgumentError);
@@ -78,8 +104,11 @@ class WindowsRootTest : public ::testing::TestWithParam<RootCase> {};
 TEST_P(WindowsRootTest, FollowsTheDriveRules) {
     const RootCase& c = GetParam();
     EXPECT_EQ(detail::WindowsPathRoot(c.path), c.pathRoot);
-    if (c.driveRoot != nullptr) EXPECT_EQ(detail::WindowsDriveRoot(c.path), c.driveRoot);
-    else EXPECT_THROW(detail::WindowsDriveRoot(c.path), ArgumentError);
+    if (c.driveRoot != nullptr) {
+        EXPECT_EQ(detail::WindowsDriveRoot(c.path), c.driveRoot);
+    } else {
+        EXPECT_THROW(detail::WindowsDriveRoot(c.path), ArgumentError);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

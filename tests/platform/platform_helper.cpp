@@ -6,6 +6,8 @@
 //   BS_HELPER_MODE=mutex  takes the named mutex given as the first argument: exit 10 when it
 //                         was new, 11 when it existed
 //   BS_HELPER_MODE=wait   waits until the file given as the first argument exists
+//   BS_HELPER_MODE=signals exits 0 when no signal is blocked and SIGPIPE has its default action
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,6 +37,13 @@ int main(int argc, char** argv) {
     if (m == "wait" && argc > 1) {
         while (access(argv[1], F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return 0;
+    }
+    if (m == "signals") {
+        sigset_t blocked;
+        struct sigaction pipe {};
+        if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigaction(SIGPIPE, nullptr, &pipe) != 0)
+            return 5;
+        return sigismember(&blocked, SIGUSR1) == 0 && pipe.sa_handler == SIG_DFL ? 0 : 4;
     }
     return 3;
 }

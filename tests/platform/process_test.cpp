@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +80,19 @@ TEST_F(ProcessTest, NotificationArrivesAfterTheObjectIsGone) {
     process.reset();
     std::ofstream(flag).put('x');
     notified.wait();
+}
+
+TEST_F(ProcessTest, ChildStartsWithDefaultSignalsWhateverTheStarterBlocked) {
+    Set("BS_HELPER_MODE", "signals");
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &block, &old), 0);
+    const auto oldPipe = signal(SIGPIPE, SIG_IGN);
+    const int code = test::RunHelper("");
+    signal(SIGPIPE, oldPipe);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(ProcessTest, StartFailuresAreReported) {

@@ -3,6 +3,7 @@
 #include <future>
 #include <vector>
 
+#include "common/errors.hpp"
 #include "common/text.hpp"
 #include "core/metadata_handler.hpp"
 #include "core/package_manager.hpp"
@@ -43,6 +44,13 @@ bool EqualsIgnoringCase(const data::Text& a, const data::Text& b) {
     return true;
 }
 
+data::VersionList& RequireLoadedList(const std::shared_ptr<data::VersionList>& list) {
+    if (!list) {
+        throw InvalidOperationError("The installed-package list has not been loaded.");
+    }
+    return *list;
+}
+
 } // namespace
 
 void PackageManager::ExtractPackage(const std::string& packagePath) {
@@ -58,7 +66,7 @@ void PackageManager::InstallPackages() {
         std::filesystem::create_directories(folder);
     }
     const auto& packages = detail::Require(catalog_->BaseContent, "base package list");
-    auto& installed = detail::Require(installed_, "installed package list");
+    auto& installed = RequireLoadedList(installed_);
     detail::ParallelForEachIndex(packages.size(), {}, [&](std::size_t i) {
         const auto& package = detail::Require(packages[i], "package record");
         ExtractPackage(GetPackagePath(package));
@@ -78,13 +86,13 @@ void PackageManager::UpdateDataFromArchive(const std::string& packagePath, const
 
     const std::lock_guard lock(listLock_);
     std::shared_ptr<data::InstalledPackage> installed;
-    for (const auto& entry : detail::Require(installed_->BasePackages, "installed package list")) {
+    for (const auto& entry : detail::Require(RequireLoadedList(installed_).BasePackages, "installed package list")) {
         if (entry && EqualsIgnoringCase(entry->PackageId, packageId)) {
             installed = entry;
             break;
         }
     }
-    for (const auto& shipped : *catalog_->BaseContent) {
+    for (const auto& shipped : detail::Require(catalog_->BaseContent, "base package list")) {
         if (installed && shipped && EqualsIgnoringCase(shipped->PackageId, packageId)) {
             installed->PackageVersion = shipped->PackageVersion;
             break;
@@ -93,7 +101,7 @@ void PackageManager::UpdateDataFromArchive(const std::string& packagePath, const
 }
 
 void PackageManager::UpdateFromPackages() {
-    detail::Require(installed_, "installed package list");
+    RequireLoadedList(installed_);
     std::vector<std::future<void>> updates;
     for (const auto& package : detail::Require(catalog_->BaseContent, "base package list")) {
         const auto& p = detail::Require(package, "package record");

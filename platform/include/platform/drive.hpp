@@ -16,7 +16,9 @@ inline constexpr std::uint32_t kFullControlMask = 0x1F01FF;
 std::string PathRoot(std::string_view path);
 
 // The drive root that the drive check tests for `folder`. Windows: a one-character folder gives
-// that letter and ":\"; otherwise the root part, with "\" appended to a bare "X:". POSIX: "/".
+// that letter and ":\"; otherwise the root part, with "\" appended to a bare "X:" (text only).
+// POSIX: the mount point of the file system that holds `folder` (or its nearest existing
+// ancestor), so that FreeBytesAvailable(DriveRoot(folder)) measures the folder's own volume.
 // Throws bs::ArgumentError when the root is empty, is a network share ("\\server\share") or does
 // not begin with a letter A-Z (Windows), or when `folder` is not absolute (POSIX).
 std::string DriveRoot(std::string_view folder);

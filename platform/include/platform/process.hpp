@@ -16,7 +16,8 @@ namespace bs::platform {
 // A quoted empty run ("") is an empty argument. Pure; thread-safe.
 std::vector<std::string> SplitCommandLine(std::string_view arguments);
 
-// What to start: the executable's full path (UTF-8), the argument string exactly as the program
+// What to start: the executable's full path (UTF-8; a relative one is resolved differently by
+// the two systems when a working folder is given), the argument string exactly as the program
 // is to receive it after its own path, and the working folder (empty: the current folder).
 struct ProcessStartInfo {
     std::string FileName;
@@ -33,7 +34,9 @@ public:
     virtual ~Process() = default;
 
     // Starts the program. `onExited`, when given, is called exactly once, on a thread of its own
-    // (never the caller's), after the child has exited. Throws the mapped OS error (e.g.
+    // (never the caller's), after the child has exited; it must not throw (an escaping exception
+    // ends the program). The child starts with default signal actions and no blocked signals
+    // (POSIX) and inherits no handle or descriptor opened by this layer. Throws the mapped OS error (e.g.
     // bs::NotFoundError for a missing executable, bs::AccessDeniedError) when it cannot start.
     static std::unique_ptr<Process> Start(const ProcessStartInfo& info,
                                           std::function<void()> onExited = {});

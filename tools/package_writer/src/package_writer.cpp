@@ -108,7 +108,7 @@ void WritePackageFromFolder(const fs::path& folder, const fs::path& packageFile,
         entry.Data = ReadAll(file);
         const auto time = fs::last_write_time(file);
         entry.ModificationTime = std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::clock_cast<std::chrono::system_clock>(time).time_since_epoch()).count();
+            std::chrono::file_clock::to_sys(time).time_since_epoch()).count();
         entries.push_back(std::move(entry));
     }
     WritePackage(entries, packageFile, password, ivString);

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Start to launch on an up-to-date permanent cache with cache checking on, side by side with the
+# floor it is held to: the manifest's and the catalog's key derivations (`openssl kdf`, PBKDF2-
+# HMAC-SHA3-512, 600000 iterations, twice) plus `xargs -P$(nproc) -n32 b3sum` over the cache's
+# files. Both run from a warm page cache. Prints the best of RUNS runs (default 5) and the ratio.
+# Usage: bench/start_to_launch.sh [SIZE_MB] [build dir]
+#   SIZE_MB: size of the game data (default 1024); the files come from ../shared/bench/gen_files.py
+#            when it is there, else from random bytes.
+#   build dir: default build-bench-app, configured as Release if new.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+size_mb="${1:-1024}"
+build="${2:-$repo/build-bench-app}"
+runs="${RUNS:-5}"
+cores="$(nproc)"
+
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target bootstrapper write_sample_game sample_game_runtime start_to_launch_bench >/dev/null
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work"/{home,tmp,common,run}
+chmod 700 "$work/run"
+export HOME="$work/home" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run" XDG_DATA_DIRS="$work/common"
+export XDG_DATA_HOME="$work/home/.local/share" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8
+export SAMPLE_GAME_REPORT="$work/report.txt"
+unset DISPLAY WAYLAND_DISPLAY LC_ALL LC_MESSAGES
+
+echo "start_to_launch: writing ${size_mb} MB of game data" >&2
+gen="$repo/../shared/bench/gen_files.py"
+if [[ -f "$gen" ]]; then
+  python3 "$gen" "$size_mb" $((size_mb * 3)) "$work/data" >/dev/null
+else
+  mkdir -p "$work/data"
+  for ((i = 0; i < size_mb; i++)); do head -c 1048576 /dev/urandom >"$work/data/file$i.bin"; done
+fi
+"$build/tools/sample_game/write_sample_game" "$work/game" --permanent "Bench/Game" --data "$work/data" >&2
+rm -rf "$work/data"
+cache="$work/common/Bench/Game"
+echo "start_to_launch: building the cache" >&2
+"$work/game/bootstrapper" --prebuild >/dev/null
+"$work/game/bootstrapper" >/dev/null  # a checked start: warms the page cache, proves it up to date
+[[ -f "$SAMPLE_GAME_REPORT" ]] || { echo "start_to_launch: the game was not launched" >&2; exit 1; }
+
+(cd "$cache/GameData" && find . -type f -printf '%P\0' | sort -z) >"$work/files"
+count=$(tr -cd '\0' <"$work/files" | wc -c)
+bytes=$(cd "$cache/GameData" && xargs -0 stat -c %s <"$work/files" | awk '{s += $1} END {print s}')
+
+kdf() {
+  openssl kdf -keylen 32 -kdfopt digest:SHA3-512 -kdfopt pass:benchmark-password \
+    -kdfopt hexsalt:000102030405060708090a0b0c0d0e0f -kdfopt iter:600000 PBKDF2 >/dev/null
+}
+floor() {
+  kdf
+  kdf
+  (cd "$cache/GameData" && xargs -0 -P"$cores" -n32 b3sum <"$work/files" >/dev/null)
+}
+floor_times=()
+for ((i = 0; i < runs; i++)); do
+  start=$(date +%s%N)
+  floor
+  end=$(date +%s%N)
+  floor_times+=("$(((end - start) / 1000))")
+done
+floor_ms=$(printf '%s\n' "${floor_times[@]}" | sort -n | awk 'NR == 1 {printf "%.1f", $1 / 1000}')
+
+json=$(BS_BENCH_GAME="$work/game" BS_BENCH_REPORT="$SAMPLE_GAME_REPORT" \
+  "$build/bench/app/start_to_launch_bench" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null)
+
+python3 - "$floor_ms" "$json" "$count" "$bytes" "$cores" <<'PY'
+import json, sys
+floor = float(sys.argv[1])
+data = json.loads(sys.argv[2])
+count, size, cores = int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+runs = [b for b in data["benchmarks"] if b.get("run_type") == "iteration"]
+for b in runs:
+    if b.get("error_occurred"):
+        sys.exit(f"{b['run_name']}: {b.get('error_message')}")
+ours = min(b["real_time"] for b in runs)
+print(f"cache of {count} files, {size / 2**20:.0f} MiB, {cores} logical processors, page cache warm")
+print(f"{'':44}{'ms':>9}{'/ floor':>9}")
+for name, t in [("bootstrapper, start to game launch", ours),
+                (f"2 x openssl kdf + xargs -P{cores} -n32 b3sum", floor)]:
+    print(f"{name:44}{t:9.1f}{t / floor:9.2f}")
+PY

@@ -1,0 +1,83 @@
+// Start-up of the application object: the four services, the branding font as the window font,
+// the window shown through the dialog service, and the exit code of the shutdown request.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app.hpp"
+#include "core/metadata_handler.hpp"
+#include "core/package_manager.hpp"
+#include "main_window.hpp"
+#include "qt_dialog_service.hpp"
+#include "qt_test_support.hpp"
+
+namespace bs::app {
+namespace {
+
+class FakeHandler final : public core::IMetadataHandler {
+public:
+    int LoadManifest(const std::string&) override { return -1; }
+    bool IsCacheCheckEnabled() const override { return false; }
+    std::array<std::string, 2> GetPackageKeys() const override { return {}; }
+    std::string GetGameExecutablePath() const override { return {}; }
+    std::string GetCacheRoot() const override { return {}; }
+    std::string GetCachePath() const override { return {}; }
+    std::string GetSaveFolder() const override { return {}; }
+    std::array<std::string, 2> GetSaveFileNameParts() const override { return {}; }
+    std::string GetBrowserUserDataRoot() const override { return {}; }
+    std::shared_ptr<data::QuenmarkManifest> Manifest() const override { return nullptr; }
+};
+
+TEST(AppStartup, ServicesWindowFontAndExitCode) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char scratch[] = "/tmp/bs-app-startup-XXXXXX";
+    ASSERT_NE(::mkdtemp(scratch), nullptr);
+    for (const char* name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        ::setenv(name, scratch, 1);
+    int argc = 3;
+    char a0[] = "bootstrapper", a1[] = "-platform", a2[] = "offscreen";
+    char* argv[] = {a0, a1, a2, nullptr};
+    App app(argc, argv, {"bootstrapper", "-platform", "offscreen"});
+    EXPECT_EQ(app.CommandLineArgs(), (std::vector<std::string>{"bootstrapper", "-platform", "offscreen"}));
+    EXPECT_EQ(app.Services(), nullptr);  // none before start-up has completed
+
+    app.OnInitializationCompleted();
+    core::ServiceProvider* services = app.Services();
+    ASSERT_NE(services, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<core::MetadataHandler>(services->GetService<core::IMetadataHandler>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<core::WindowsFileSystemDiag>(services->GetService<core::IFileSystemDiag>()), nullptr);
+    auto dialogs = std::dynamic_pointer_cast<QtDialogService>(services->GetService<core::IDialogService>());
+    ASSERT_NE(dialogs, nullptr);
+    EXPECT_EQ(services->GetService<core::MainWindowViewModel>(), nullptr);  // not registered
+
+    // The one window shows the view model made at start-up, in the branding font.
+    ASSERT_EQ(dialogs->Windows().size(), 1u);
+    auto* window = qobject_cast<MainWindow*>(dialogs->Windows()[0].get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->DataContext(), app.ViewModel());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(QFontInfo(window->font()).family(), "Commissioner");
+    EXPECT_EQ(QFontInfo(window->StatusText()->font()).family(), "Commissioner");
+
+    // The package manager's factory: no provider, or a metadata handler of another kind.
+    EXPECT_THROW(App::CreatePackageManager(nullptr), ArgumentError);
+    core::ServiceCollection other;
+    other.AddSingleton<core::IMetadataHandler>(std::shared_ptr<core::IMetadataHandler>(std::make_shared<FakeHandler>()));
+    auto otherProvider = other.Build();
+    EXPECT_THROW(App::CreatePackageManager(otherProvider.get()), InvalidOperationError);
+
+    // The shutdown request ends the event loop with exit code 0. The workflow is not started here.
+    QObject::disconnect(window, &MainWindow::Loaded, nullptr, nullptr);
+    QTimer::singleShot(0, [&] { app.ShutdownLifetime(0); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+} // namespace
+} // namespace bs::app

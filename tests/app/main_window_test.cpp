@@ -1,0 +1,209 @@
+// The window on Qt's offscreen platform: the two layouts, the bindings (also from worker threads),
+// showing and hiding, and the message box.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <thread>
+
+#include "core/main_window_view_model.hpp"
+#include "main_window.hpp"
+#include "qt_dialog_service.hpp"
+#include "qt_image_loader.hpp"
+#include "qt_test_support.hpp"
+
+namespace bs::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainWindowTest : public testing::TempFolders {
+protected:
+    void SetUp() override {
+        TempFolders::SetUp();
+        ::setenv("LC_ALL", "en_US.UTF-8", 1);
+        host.folder = Root() / "game";
+        fs::create_directories(host.folder / "BootAssets");
+    }
+    void TearDown() override {
+        ::unsetenv("LC_ALL");
+        TempFolders::TearDown();
+    }
+    void SplashPicture(int width, int height) {
+        const auto path = host.folder / "BootAssets" / "SplashImage.png";
+        ASSERT_TRUE(testing::GradientPicture(width, height).save(QString::fromStdString(path.string())));
+    }
+    // What the loaded handler does to the layout.
+    static void ApplyLoadedLayout(core::MainWindowViewModel& vm) {
+        if (vm.SplashImage()) {
+            vm.SetWindowDecoration(core::WindowDecorations::None);
+            vm.SetTransparencyLevels(std::make_shared<const std::vector<core::WindowTransparencyLevel>>(
+                std::vector{core::WindowTransparencyLevel::None}));
+        } else {
+            vm.SetShowSplashImage(false);
+            vm.SetStackVAlignment(core::VerticalAlignment::Center);
+        }
+    }
+    static int BottomOf(QWidget* child, QWidget* window) {
+        return child->mapTo(window, QPoint(0, child->height())).y();
+    }
+
+    testing::TestHost host;
+    QtImageLoader loader;
+};
+
+TEST_F(MainWindowTest, SplashLayoutIsBorderlessAtThePicturesSizeWithTheStatusOverItsLowerEdge) {
+    SplashPicture(640, 360);
+    core::MainWindowViewModel vm(host, loader);
+    MainWindow window;
+    window.SetDataContext(&vm);
+    window.show();
+    ApplyLoadedLayout(vm);
+    ASSERT_TRUE(testing::ProcessUntil([&] { return window.windowFlags().testFlag(Qt::FramelessWindowHint); }));
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.size(), QSize(640, 360));
+    EXPECT_EQ(window.ImageLabel()->geometry(), QRect(0, 0, 640, 360));
+    EXPECT_TRUE(window.ImageLabel()->isVisible());
+    // The status stack is 5 px in from the left, right and bottom edges of the picture.
+    EXPECT_EQ(window.StatusText()->mapTo(&window, QPoint(0, 0)).x(), 5);
+    EXPECT_EQ(window.ProgressBar()->mapTo(&window, QPoint(window.ProgressBar()->width(), 0)).x(), 635);
+    EXPECT_EQ(BottomOf(window.ProgressBar(), &window), 355);
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());  // cannot be resized
+}
+
+TEST_F(MainWindowTest, PlainLayoutIsDecoratedAtLeast500By50WithTheStatusCentred) {
+    core::MainWindowViewModel vm(host, loader);
+    MainWindow window;
+    window.SetDataContext(&vm);
+    vm.SetMessageString("Hi");
+    window.show();
+    ApplyLoadedLayout(vm);
+    ASSERT_TRUE(testing::ProcessUntil([&] { return window.ImageLabel()->isHidden(); }));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_GE(window.width(), 500);
+    EXPECT_GE(window.height(), 50);
+    const int top = window.StatusStack()->y();
+    const int below = window.height() - (top + window.StatusStack()->height());
+    EXPECT_LE(std::abs(top - below), 1);
+    EXPECT_EQ(window.windowTitle(), "Starting up the game...");
+    EXPECT_FALSE(window.windowIcon().isNull());
+}
+
+TEST_F(MainWindowTest, ALongStatusWidensThePlainWindow) {
+    core::MainWindowViewModel vm(host, loader);
+    MainWindow window;
+    window.SetDataContext(&vm);
+    window.show();
+    ApplyLoadedLayout(vm);
+    const int narrow = [&] {
+        testing::ProcessUntil([&] { return window.ImageLabel()->isHidden(); });
+        return window.width();
+    }();
+    vm.SetMessageString(std::string(50, 'W'));
+    ASSERT_TRUE(testing::ProcessUntil([&] { return window.width() > narrow; }))
+        << narrow << " " << window.width() << " " << window.StatusText()->text().size() << " "
+        << window.StatusText()->sizeHint().width();
+    EXPECT_GE(window.width(), window.StatusText()->sizeHint().width() + 10);
+}
+
+TEST_F(MainWindowTest, BindingsFollowValuesSetOnAWorkerThread) {
+    core::MainWindowViewModel vm(host, loader);
+    MainWindow window;
+    window.SetDataContext(&vm);
+    window.show();
+    std::thread([&] {
+        vm.SetIsStatusIndeterminate(true);
+        vm.SetMessageString("Loading data...");
+        vm.SetWindowTitle("Demo Game");
+    }).join();
+    ASSERT_TRUE(testing::ProcessUntil([&] { return window.windowTitle() == "Demo Game"; }));
+    EXPECT_EQ(window.StatusText()->text(), "Loading data...");
+    EXPECT_EQ(window.ProgressBar()->maximum(), 0);  // indeterminate
+    EXPECT_EQ(window.ProgressBar()->minimum(), 0);
+}
+
+TEST_F(MainWindowTest, IsWindowVisibleHidesAndShowsOtherPropertiesNever) {
+    core::MainWindowViewModel vm(host, loader);
+    MainWindow window;
+    window.SetDataContext(&vm);
+    window.show();
+    ASSERT_TRUE(window.isVisible());
+    std::thread([&] { vm.SetIsWindowVisible(false); }).join();
+    ASSERT_TRUE(testing::ProcessUntil([&] { return window.isHidden(); }));
+
+    std::thread([&] {
+        vm.SetMessageString("still hidden");
+        vm.SetIsStatusIndeterminate(true);
+    }).join();
+    ASSERT_TRUE(testing::ProcessUntil([&] { return window.StatusText()->text() == "still hidden"; }));
+    EXPECT_TRUE(window.isHidden());
+
+    vm.SetIsWindowVisible(true);
+    ASSERT_TRUE(testing::ProcessUntil([&] { return window.isVisible(); }));
+}
+
+TEST_F(MainWindowTest, LoadedIsSignalledOnceAfterTheFirstShow) {
+    core::MainWindowViewModel vm(host, loader);
+    MainWindow window;
+    window.SetDataContext(&vm);
+    int loaded = 0;
+    QObject::connect(&window, &MainWindow::Loaded, [&] { ++loaded; });
+    window.show();
+    EXPECT_EQ(loaded, 0);  // queued behind the show
+    ASSERT_TRUE(testing::ProcessUntil([&] { return loaded == 1; }));
+    window.hide();
+    window.show();
+    testing::ProcessUntil([] { return false; }, 20);
+    EXPECT_EQ(loaded, 1);
+}
+
+TEST_F(MainWindowTest, MessageBoxIsAnOwnerlessErrorBoxWithOneOkButton) {
+    ViewFinder finder;
+    QtDialogService dialogs(finder);
+    QMessageBox* seen = nullptr;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            seen = box;
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = static_cast<int>(box->buttons().size());
+            EXPECT_EQ(box->parentWidget(), nullptr);
+            box->button(QMessageBox::Ok)->click();  // as a player would
+        }
+    });
+    poll.start(10);
+    dialogs.ShowMessageBox("Ack! An error occured.", "<b>not markup</b>", core::MessageBoxIcon::Error);
+    poll.stop();
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(title, "Ack! An error occured.");
+    EXPECT_EQ(text, "<b>not markup</b>");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(MainWindowTest, DialogServiceShowsTheViewModelsWindow) {
+    core::MainWindowViewModel vm(host, loader);  // outlives the window the service owns
+    ViewFinder finder;
+    QtDialogService dialogs(finder);
+    dialogs.ShowMainWindow(vm);
+    ASSERT_EQ(dialogs.Windows().size(), 1u);
+    auto* window = qobject_cast<MainWindow*>(dialogs.Windows()[0].get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->DataContext(), &vm);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->parentWidget(), nullptr);
+}
+
+} // namespace
+} // namespace bs::app

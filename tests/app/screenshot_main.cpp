@@ -1,0 +1,112 @@
+// Shows the window in one layout on a real X display, grabs what the screen shows there and checks
+// it: the expected size and not blank. Usage: app_screenshot splash|plain <output.png>
+// Exit code 0 when the screenshot passes, 1 otherwise.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "branding/branding_font.hpp"
+#include "core/app_host.hpp"
+#include "core/main_window_view_model.hpp"
+#include "main_window.hpp"
+#include "qt_image_loader.hpp"
+#include "qt_ui_dispatcher.hpp"
+
+namespace {
+
+class Host final : public bs::core::IAppHost {
+public:
+    bs::core::ServiceProvider* Services() override { return nullptr; }
+    bs::core::IUiDispatcher& Dispatcher() override { return dispatcher; }
+    void ShutdownLifetime(int exitCode) override { QCoreApplication::exit(exitCode); }
+    std::vector<std::string> CommandLineArgs() override { return {}; }
+    std::filesystem::path ProgramFolder() override { return folder; }
+    bs::app::QtUiDispatcher dispatcher;
+    std::filesystem::path folder;
+};
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "screenshot: %s\n", what);
+    return 1;
+}
+
+void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 3)
+        return Fail("usage: app_screenshot splash|plain <output.png>");
+    const bool splash = std::string(argv[1]) == "splash";
+    const QSize picture(640, 360);
+
+    QTemporaryDir folder;
+    QDir(folder.path()).mkpath("BootAssets");
+    if (splash) {
+        QImage image(picture, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                image.setPixel(x, y, qRgb(x * 255 / picture.width(), y * 255 / picture.height(), 160));
+        if (!image.save(folder.filePath("BootAssets/SplashImage.webp"), "webp", 100))
+            return Fail("cannot write the splash picture");
+    }
+
+    bs::branding::BrandingFont::Register();
+    QApplication::setFont(QFont(bs::branding::BrandingFont::FamilyName()));
+    Host host;
+    host.folder = folder.path().toStdString();
+    bs::app::QtImageLoader images;
+    bs::core::MainWindowViewModel vm(host, images);
+    bs::app::MainWindow window;
+    window.SetDataContext(&vm);
+    window.show();
+    // The layout the loaded handler chooses, then the first status of the workflow.
+    if (vm.SplashImage()) {
+        vm.SetWindowDecoration(bs::core::WindowDecorations::None);
+        vm.SetTransparencyLevels(std::make_shared<const std::vector<bs::core::WindowTransparencyLevel>>(
+            std::vector{bs::core::WindowTransparencyLevel::None}));
+    } else {
+        vm.SetShowSplashImage(false);
+        vm.SetStackVAlignment(bs::core::VerticalAlignment::Center);
+    }
+    vm.SetMessageString("Loading data... Φόρτωση δεδομένων");
+    vm.SetIsStatusIndeterminate(true);
+    for (int i = 0; i < 100 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+        Wait(20);
+    Wait(300);  // let the X server draw the window
+
+    const QRect area = window.geometry();
+    const QImage shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    if (!shot.save(QString::fromLocal8Bit(argv[2])))
+        return Fail("cannot write the screenshot");
+    std::printf("screenshot: %s %dx%d at %d,%d\n", argv[1], shot.width(), shot.height(), area.x(), area.y());
+
+    if (splash ? shot.size() != picture : (shot.width() < 500 || shot.height() < 50))
+        return Fail("unexpected size");
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            colours.insert(shot.pixel(x, y));
+    if (colours.size() < 8)
+        return Fail("the screenshot is blank");
+    if (splash) {
+        // The top of the picture shows unscaled: compare a pixel away from the status stack.
+        const QRgb seen = shot.pixel(320, 40);
+        if (std::abs(qRed(seen) - 127) > 12 || std::abs(qGreen(seen) - 28) > 12 || std::abs(qBlue(seen) - 160) > 12)
+            return Fail("the splash picture is not shown at its own size");
+    }
+    return 0;
+}

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "common/errors.hpp"
+#include "core/file_system_diag.hpp"
+#include "services_test_support.hpp"
+
+#include <unistd.h>
+
+namespace bs::core {
+namespace {
+
+using testing::ServicesTest;
+constexpr std::uint64_t MB = 1048576;
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+struct DriveCase {
+    bool fullControl;
+    bool rootExists;
+    std::uint64_t freeBytes;
+    std::int64_t requiredMB;
+    std::int32_t expected;
+};
+
+class DriveCheckCodeTable : public ::testing::TestWithParam<DriveCase> {};
+
+TEST_P(DriveCheckCodeTable, DecidesInTheDocumentedOrder) {
+    const DriveCase& c = GetParam();
+    EXPECT_EQ(DriveCheckCode(c.fullControl, c.rootExists, c.freeBytes, c.requiredMB), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriveCheckCodeTable,
+    ::testing::Values(DriveCase{true, true, 0, 0, 3},               // strict comparison
+                      DriveCase{true, true, 2048 * MB, 2048, 3},    // exactly the requirement
+                      DriveCase{true, true, 2048 * MB + 1, 2048, 0},
+                      DriveCase{false, true, 2048 * MB + 1, 2048, 2},
+                      DriveCase{false, true, 10, 2048, 3},          // space before access rules
+                      DriveCase{false, false, 0, 2048, 1},          // missing drive first
+                      DriveCase{true, true, 0, -1, 0},              // negative: always room
+                      DriveCase{true, true, 0, std::numeric_limits<std::int64_t>::min(), 0},
+                      DriveCase{true, true, ~0ull, kMax / static_cast<std::int64_t>(MB) + 1, 3},
+                      DriveCase{true, true, ~0ull, kMax, 3}));
+
+class WindowsFileSystemDiagTest : public ServicesTest {};
+
+TEST_F(WindowsFileSystemDiagTest, ChecksARealFolder) {
+    WindowsFileSystemDiag diag;
+    const std::string folder = (Root() / "tmp").string();
+    EXPECT_EQ(diag.CheckDrive(folder, 0), DriveOk);
+    EXPECT_EQ(diag.CheckDrive(folder, kMax / static_cast<std::int64_t>(MB)), DriveNotEnoughSpace);
+}
+
+TEST_F(WindowsFileSystemDiagTest, UnusableFoldersAreErrors) {
+    WindowsFileSystemDiag diag;
+    EXPECT_THROW(diag.CheckDrive((Root() / "missing").string(), 0), Error);
+    EXPECT_THROW(diag.CheckDrive("relative/folder", 0), Error);
+    if (::geteuid() != 0) {
+        const auto locked = Root() / "locked";
+        std::filesystem::create_directories(locked);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+        EXPECT_EQ(diag.CheckDrive(locked.string(), 0), DriveNoFullControl);
+    }
+}
+
+} // namespace
+} // namespace bs::core

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "common/errors.hpp"
+#include "core/package_manager.hpp"
+#include "data/serializers.hpp"
+#include "services_test_support.hpp"
+#include "tools/package_writer.hpp"
+
+#include <map>
+
+#include <unistd.h>
+
+namespace bs::core {
+namespace {
+
+using testing::FakeMetadataHandler;
+using testing::ServicesTest;
+namespace fs = std::filesystem;
+
+class PackageManagerTest : public ServicesTest {
+protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        metadata_ = std::make_shared<FakeMetadataHandler>();
+        metadata_->cachePath = (Root() / "cache").string();
+        Config().UseTemporaryCache = true;
+    }
+
+    data::PackageConfig& Config() { return *metadata_->manifest->Config; }
+    data::PackageCatalog& Catalog() { return *metadata_->manifest->PackageList; }
+    fs::path Cache() const { return Root() / "cache"; }
+    fs::path ListFile() const { return Cache() / "InstalledPackagesList.json"; }
+
+    // Writes a package holding `files` (name -> content) and adds it to the manifest.
+    void AddPackage(const std::string& id, std::int64_t version,
+                    const std::vector<std::pair<std::string, std::string>>& files,
+                    const std::string& password = {}, const std::string& iv = {}) {
+        std::vector<tools::TarEntrySpec> entries;
+        for (const auto& [name, content] : files) entries.push_back({name, '0', content});
+        const fs::path file = Root() / "packages" / (id + ".pak");
+        fs::create_directories(file.parent_path());
+        tools::WritePackage(entries, file, password, iv);
+        Catalog().BaseContent->push_back(std::make_shared<data::Package>(id, file.string(), version));
+    }
+
+    void WriteList(const std::string& json) { WriteText(ListFile(), json); }
+
+    std::unique_ptr<PackageManager> Make() { return std::make_unique<PackageManager>(metadata_); }
+
+    std::shared_ptr<FakeMetadataHandler> metadata_;
+};
+
+TEST_F(PackageManagerTest, TakesTheCatalogAndCacheFolderAtConstruction) {
+    const auto manager = Make();
+    EXPECT_EQ(manager->Catalog(), metadata_->manifest->PackageList);
+    EXPECT_EQ(manager->InstallFolder(), Cache().string());
+    EXPECT_EQ(manager->InstalledPackages(), nullptr);
+    EXPECT_FALSE(PackageManager::IsPackagedApp());
+    EXPECT_FALSE(fs::exists(Cache()));
+}
+
+TEST_F(PackageManagerTest, NoListMeansInstall) {
+    Catalog().IsZPWEncrypted = true;
+    const auto manager = Make();
+    EXPECT_EQ(manager->CheckPackageStatus(), PackageStatus::InstallRequired);
+    ASSERT_NE(manager->InstalledPackages(), nullptr);
+    EXPECT_TRUE(manager->InstalledPackages()->IsZPWEncrypted);
+    EXPECT_TRUE(manager->InstalledPackages()->BasePackages->empty());
+    WriteList("null");
+    EXPECT_EQ(manager->CheckPackageStatus(), PackageStatus::InstallRequired);
+    WriteList(R"({"basePackages":[],"addOnPackages":[{"packageId":"x","packageVersion":1}],"isZPWEncrypted":true})");
+    EXPECT_EQ(manager->CheckPackageStatus(), PackageStatus::InstallRequired);
+}
+
+TEST_F(PackageManagerTest, MalformedListIsAnError) {
+    const auto manager = Make();
+    for (const char* json : {"", "{", R"({"basePackages":[{"packageVersion":1.5}]})"}) {
+        WriteList(json);
+        EXPECT_THROW(manager->CheckPackageStatus(), JsonError) << json;
+    }
+}
+
+struct StatusCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::int64_t>> shipped;
+    const char* installed;
+    PackageStatus expected;
+};
+
+class PackageStatusTable : public PackageManagerTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(PackageStatusTable, ComparesInstalledWithShipped) {
+    for (const auto& [id, version] : GetParam().shipped) {
+        Catalog().BaseContent->push_back(std::make_shared<data::Package>(id, "p", version));
+    }
+    WriteList(std::string(R"({"basePackages":)") + GetParam().installed + R"(,"isZPWEncrypted":false})");
+    EXPECT_EQ(Make()->CheckPackageStatus(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackageStatusTable,
+    ::testing::Values(
+        StatusCase{"Same", {{"a", 3}}, R"([{"packageId":"a","packageVersion":3}])", PackageStatus::UpToDate},
+        StatusCase{"NewerShipped", {{"a", 4}}, R"([{"packageId":"a","packageVersion":3}])",
+                   PackageStatus::UpdateRequired},
+        StatusCase{"NewPackageUnnoticed", {{"a", 3}, {"b", 1}}, R"([{"packageId":"a","packageVersion":3}])",
+                   PackageStatus::UpToDate},
+        StatusCase{"InstalledNotShipped", {{"a", 3}},
+                   R"([{"packageId":"a","packageVersion":3},{"packageId":"z","packageVersion":1}])",
+                   PackageStatus::UpdateRequired},
+        StatusCase{"CaseDiffers", {{"a", 3}}, R"([{"packageId":"A","packageVersion":3}])",
+                   PackageStatus::UpdateRequired}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PackageManagerTest, DuplicateShippedIdsAreAnError) {
+    Catalog().BaseContent->push_back(std::make_shared<data::Package>("a", "p", 1));
+    Catalog().BaseContent->push_back(std::make_shared<data::Package>("a", "q", 2));
+    WriteList(R"({"basePackages":[{"packageId":"a","packageVersion":1}],"isZPWEncrypted":false})");
+    EXPECT_THROW(Make()->CheckPackageStatus(), ArgumentError);
+}
+
+TEST_F(PackageManagerTest, OtherEncryptionFlagDeletesTheCache) {
+    Catalog().IsZPWEncrypted = true;
+    WriteText(Cache() / "GameData" / "old.txt", "old");
+    WriteList(R"({"basePackages":[{"packageId":"a","packageVersion":1}],)"
+              R"("addOnPackages":[{"packageId":"x","packageVersion":1}],"isZPWEncrypted":false})");
+    const auto manager = Make();
+    EXPECT_EQ(manager->CheckPackageStatus(), PackageStatus::InstallRequired);
+    EXPECT_FALSE(fs::exists(Cache()));
+    EXPECT_TRUE(manager->InstalledPackages()->BasePackages->empty());
+    EXPECT_TRUE(manager->InstalledPackages()->AddOnPackages->empty());
+    EXPECT_TRUE(manager->InstalledPackages()->IsZPWEncrypted);
+}
+
+TEST_F(PackageManagerTest, InstallUnpacksEveryBasePackageAndRecordsIt) {
+    Config().QuenmarkPassword = "secret";
+    Config().PackageIv = "iv text";
+    AddPackage("base", 3, {{"www/index.html", "<html>"}, {"www/a.js", "a"}}, "secret", "iv text");
+    AddPackage("extra", 5, {{"www/b.js", "b"}}, "secret", "iv text");
+    Catalog().ExtraContent->push_back(std::make_shared<data::Package>("never", "missing.pak", 1));
+    const auto manager = Make();
+    ASSERT_EQ(manager->CheckPackageStatus(), PackageStatus::InstallRequired);
+    manager->InstallPackages();
+    EXPECT_EQ(ReadText(Cache() / "GameData" / "www" / "index.html"), "<html>");
+    EXPECT_EQ(ReadText(Cache() / "GameData" / "www" / "b.js"), "b");
+    manager->WriteInstalledPackageList();
+
+    const auto again = Make();
+    EXPECT_EQ(again->CheckPackageStatus(), PackageStatus::UpToDate);
+    const auto& base = *again->InstalledPackages()->BasePackages;
+    ASSERT_EQ(base.size(), 2u);
+    std::map<std::string, std::int64_t> recorded;
+    for (const auto& p : base) recorded[*p->PackageId] = p->PackageVersion;
+    EXPECT_EQ(recorded, (std::map<std::string, std::int64_t>{{"base", 3}, {"extra", 5}}));
+    EXPECT_EQ(fs::directory_iterator(Cache()) == fs::directory_iterator(), false);
+    for (const auto& entry : fs::directory_iterator(Cache())) {
+        EXPECT_TRUE(entry.path().filename() == "GameData" || entry.path().filename() == "InstalledPackagesList.json")
+            << entry.path();  // no temporary file is left behind
+    }
+}
+
+TEST_F(PackageManagerTest, BlankPasswordOrIvIsPassedAsEmpty) {
+    Config().QuenmarkPassword = "  ";
+    Config().PackageIv = "ignored";
+    AddPackage("plain", 1, {{"p.txt", "plain"}});
+    auto manager = Make();
+    manager->ResetInstalledPackageList();
+    manager->InstallPackages();
+    EXPECT_EQ(ReadText(Cache() / "GameData" / "p.txt"), "plain");
+
+    Catalog().BaseContent->clear();
+    Config().QuenmarkPassword = "pw";
+    Config().PackageIv = " \t";
+    AddPackage("noiv", 1, {{"q.txt", "encrypted"}}, "pw", "");
+    manager = Make();
+    manager->ResetInstalledPackageList();
+    manager->InstallPackages();
+    EXPECT_EQ(ReadText(Cache() / "GameData" / "q.txt"), "encrypted");
+}
+
+TEST_F(PackageManagerTest, FailedInstallReportsTheErrorAndKeepsFinishedEntries) {
+    AddPackage("good", 1, {{"g.txt", "g"}});
+    Catalog().BaseContent->push_back(
+        std::make_shared<data::Package>("gone", (Root() / "packages" / "gone.pak").string(), 1));
+    const auto manager = Make();
+    EXPECT_THROW(manager->InstallPackages(), InvalidOperationError) << "needs a list first";
+    manager->ResetInstalledPackageList();
+    EXPECT_THROW(manager->InstallPackages(), Error);
+    EXPECT_FALSE(fs::exists(ListFile()));
+    for (const auto& entry : *manager->InstalledPackages()->BasePackages) EXPECT_EQ(*entry->PackageId, "good");
+}
+
+TEST_F(PackageManagerTest, UpdateRewritesChangedFilesAndRecordsShippedVersions) {
+    AddPackage("a", 1, {{"f.txt", "version one"}});
+    auto manager = Make();
+    manager->CheckPackageStatus();
+    manager->InstallPackages();
+    manager->WriteInstalledPackageList();
+    WriteText(Cache() / "GameData" / "f.txt", "damaged");
+    WriteList(R"({"basePackages":[{"packageId":"A","packageVersion":1}],"isZPWEncrypted":false})");
+
+    Catalog().BaseContent->clear();
+    AddPackage("a", 2, {{"f.txt", "version two"}});
+    manager = Make();
+    ASSERT_EQ(manager->CheckPackageStatus(), PackageStatus::UpdateRequired);
+    manager->UpdateFromPackages();
+    EXPECT_EQ(ReadText(Cache() / "GameData" / "f.txt"), "version two");
+    const auto& entry = manager->InstalledPackages()->BasePackages->at(0);
+    EXPECT_EQ(*entry->PackageId, "A");
+    EXPECT_EQ(entry->PackageVersion, 2);
+}
+
+TEST_F(PackageManagerTest, UpdateFailureComesAfterEveryUpdateEnded) {
+    AddPackage("a", 1, {{"a.txt", "a"}});
+    Catalog().BaseContent->insert(Catalog().BaseContent->begin(),
+                                  std::make_shared<data::Package>("gone", (Root() / "gone.pak").string(), 1));
+    const auto manager = Make();
+    manager->ResetInstalledPackageList();
+    fs::create_directories(Cache() / "GameData");
+    EXPECT_THROW(manager->UpdateFromPackages(), Error);
+    EXPECT_EQ(ReadText(Cache() / "GameData" / "a.txt"), "a");
+}
+
+TEST_F(PackageManagerTest, RebuildWritesEachPackageOnce) {
+    AddPackage("a", 1, {{"a.txt", "a"}});
+    AddPackage("b", 2, {{"b.txt", "b"}});
+    auto manager = Make();
+    manager->CheckPackageStatus();
+    manager->InstallPackages();
+    manager->WriteInstalledPackageList();
+    manager = Make();
+    ASSERT_EQ(manager->CheckPackageStatus(), PackageStatus::UpToDate);
+    manager->DeleteCache();
+    EXPECT_FALSE(fs::exists(Cache()));
+    manager->ResetInstalledPackageList();
+    manager->InstallPackages();
+    manager->WriteInstalledPackageList();
+    const auto list = data::VersionListSerializer::Default().Read(ReadText(ListFile()));
+    EXPECT_EQ(list->BasePackages->size(), 2u);
+}
+
+TEST_F(PackageManagerTest, WriteReplacesTheListWhole) {
+    const auto manager = Make();
+    manager->ResetInstalledPackageList();
+    EXPECT_THROW(manager->WriteInstalledPackageList(), IoError) << "the folder must exist";
+    fs::create_directories(Cache());
+    WriteList("old list");
+    manager->InstalledPackages()->BasePackages->push_back(std::make_shared<data::InstalledPackage>("a", 7));
+    manager->WriteInstalledPackageList();
+    EXPECT_EQ(ReadText(ListFile()),
+              R"({"basePackages":[{"packageId":"a","packageVersion":7}],"addOnPackages":[],"isZPWEncrypted":false})");
+
+    if (::geteuid() != 0) {
+        fs::permissions(Cache(), fs::perms::owner_read | fs::perms::owner_exec);
+        manager->InstalledPackages()->BasePackages->clear();
+        EXPECT_THROW(manager->WriteInstalledPackageList(), AccessDeniedError);
+        fs::permissions(Cache(), fs::perms::owner_all);
+        EXPECT_NE(ReadText(ListFile()).find("\"a\""), std::string::npos) << "the old list stays";
+    }
+}
+
+} // namespace
+} // namespace bs::core

@@ -1,0 +1,218 @@
+// The real bootstrapper in generated game folders: the normal start, the permanent cache and its
+// update and repair, the four launch modes, and the single-instance rule.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "e2e_display.hpp"
+#include "e2e_game.hpp"
+
+namespace bs::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+constexpr auto kMinute = std::chrono::minutes(1);
+const char* const kErrorTitle = "Ack! An error occured.";
+
+std::string Read(const fs::path& file) { return ReadText(file); }
+
+// The files every unpacked sample cache holds, below its "GameData" folder.
+const Args kCacheFiles = {"FileCatalog.pmfc2", "audio/theme.ogg", "data/Map001.json", "data/System.json",
+                          "img/Title.png", "index.html", "js/main.js", "package.json"};
+
+bool HasCacheFiles(const fs::path& cache) {
+    for (const auto& name : kCacheFiles)
+        if (!fs::is_regular_file(cache / "GameData" / name)) return false;
+    return true;
+}
+
+TEST(BootstrapperE2E, NormalStartUnpacksLaunchesWithExactArgumentsAndDeletesTheTemporaryCache) {
+    GameScene scene;
+    ASSERT_TRUE(scene.WriteGame()) << scene.LastOutput();
+    auto env = scene.Env();
+    env["SAMPLE_GAME_HOLD"] = (scene.Root() / "release").string();
+    auto bootstrapper = scene.Start({}, env);
+    ASSERT_TRUE(WaitUntil([&] { return !scene.GameArguments().empty(); }, kMinute)) << bootstrapper->Output();
+
+    const Args args = scene.GameArguments();
+    ASSERT_EQ(args.size(), 6u) << Read(scene.Report());
+    const std::string nwapp = "--nwapp=";
+    ASSERT_EQ(args[0].rfind(nwapp, 0), 0u);
+    const fs::path data = args[0].substr(nwapp.size());
+    const fs::path cache = data.parent_path();
+    EXPECT_EQ(data.filename(), "GameData");
+    EXPECT_EQ(cache.parent_path(), scene.Temp());
+    EXPECT_EQ(args[1], "--rqId=" + std::to_string(bootstrapper->Pid()));
+    EXPECT_EQ(args[2], "--rqTarget=bootstrapper");
+    EXPECT_EQ(args[3], "--sample-extra");
+    EXPECT_EQ(args[4], "two words");
+    EXPECT_EQ(args[5], "--save=" + (scene.Game() / "UserData").string());
+    // While the game runs, the cache is complete and the installed-package list names both packages.
+    EXPECT_TRUE(HasCacheFiles(cache)) << ::testing::PrintToString(Tree(cache));
+    const std::string list = Read(cache / "InstalledPackagesList.json");
+    EXPECT_NE(list.find("\"core\""), std::string::npos) << list;
+    EXPECT_NE(list.find("\"content\""), std::string::npos) << list;
+
+    std::ofstream(scene.Root() / "release") << "go";
+    EXPECT_EQ(bootstrapper->Wait(kMinute), 0) << bootstrapper->Output();
+    EXPECT_FALSE(fs::exists(cache));
+    EXPECT_TRUE(Tree(scene.Temp()).empty()) << ::testing::PrintToString(Tree(scene.Temp()));
+}
+
+TEST(BootstrapperE2E, PermanentCacheIsUpdatedOnTheSecondStart) {
+    GameScene scene;
+    const fs::path cache = scene.PermanentCache("Studio/Sample");
+    ASSERT_TRUE(scene.WriteGame({"--permanent", "Studio/Sample"})) << scene.LastOutput();
+    ASSERT_EQ(scene.Run(), 0) << scene.LastOutput();
+    EXPECT_EQ(scene.GameArguments().at(0), "--nwapp=" + (cache / "GameData").string());
+    EXPECT_EQ(Read(cache / "GameData/data/System.json"), "{\"gameTitle\":\"Sample Game\",\"revision\":1}");
+    EXPECT_NE(Read(cache / "InstalledPackagesList.json").find("\"packageVersion\":1"), std::string::npos);
+
+    ASSERT_TRUE(scene.WriteGame({"--permanent", "Studio/Sample", "--revision", "2"})) << scene.LastOutput();
+    fs::remove(scene.Report());
+    ASSERT_EQ(scene.Run(), 0) << scene.LastOutput();
+    EXPECT_FALSE(scene.GameArguments().empty());
+    EXPECT_EQ(Read(cache / "GameData/data/System.json"), "{\"gameTitle\":\"Sample Game\",\"revision\":2}");
+    const std::string list = Read(cache / "InstalledPackagesList.json");
+    EXPECT_EQ(list.find("\"packageVersion\":1"), std::string::npos) << list;
+    EXPECT_NE(list.find("\"packageVersion\":2"), std::string::npos) << list;
+}
+
+TEST(BootstrapperE2E, DamagedPermanentCacheIsRebuilt) {
+    GameScene scene;
+    const fs::path cache = scene.PermanentCache("Studio/Sample");
+    ASSERT_TRUE(scene.WriteGame({"--permanent", "Studio/Sample"})) << scene.LastOutput();
+    ASSERT_EQ(scene.Run(), 0) << scene.LastOutput();
+    const std::string script = Read(cache / "GameData/js/main.js");
+    std::ofstream(cache / "GameData/js/main.js", std::ios::trunc) << "tampered";
+    fs::remove(cache / "GameData/index.html");
+
+    fs::remove(scene.Report());
+    ASSERT_EQ(scene.Run(), 0) << scene.LastOutput();
+    EXPECT_FALSE(scene.GameArguments().empty());
+    EXPECT_EQ(Read(cache / "GameData/js/main.js"), script);
+    EXPECT_TRUE(HasCacheFiles(cache));
+}
+
+TEST(BootstrapperE2E, CleanupDeletesThePermanentCacheWithoutStartingTheGame) {
+    GameScene scene;
+    const fs::path cache = scene.PermanentCache("Studio/Sample");
+    ASSERT_TRUE(scene.WriteGame({"--permanent", "Studio/Sample"})) << scene.LastOutput();
+    ASSERT_EQ(scene.Run(), 0) << scene.LastOutput();
+    ASSERT_TRUE(HasCacheFiles(cache));
+    fs::remove(scene.Report());
+    ASSERT_EQ(scene.Run({"--cleanup"}), 0) << scene.LastOutput();
+    EXPECT_FALSE(fs::exists(cache));
+    EXPECT_TRUE(scene.GameArguments().empty());
+}
+
+TEST(BootstrapperE2E, PrebuildInstallsThenRepairsWithoutStartingTheGame) {
+    GameScene scene;
+    const fs::path cache = scene.PermanentCache("Studio/Sample");
+    ASSERT_TRUE(scene.WriteGame({"--permanent", "Studio/Sample"})) << scene.LastOutput();
+    ASSERT_EQ(scene.Run({"--prebuild"}), 0) << scene.LastOutput();
+    EXPECT_TRUE(HasCacheFiles(cache));
+    EXPECT_TRUE(fs::is_regular_file(cache / "InstalledPackagesList.json"));
+
+    fs::remove(cache / "GameData/data/Map001.json");
+    ASSERT_EQ(scene.Run({"--prebuild"}), 0) << scene.LastOutput();
+    EXPECT_TRUE(HasCacheFiles(cache));
+    EXPECT_TRUE(scene.GameArguments().empty());
+}
+
+TEST(BootstrapperE2E, RebuildReplacesTheWholeCacheWithoutStartingTheGame) {
+    GameScene scene;
+    const fs::path cache = scene.PermanentCache("Studio/Sample");
+    ASSERT_TRUE(scene.WriteGame({"--permanent", "Studio/Sample"})) << scene.LastOutput();
+    ASSERT_EQ(scene.Run({"--prebuild"}), 0) << scene.LastOutput();
+    std::ofstream(cache / "GameData/stray.txt") << "left over";
+    ASSERT_EQ(scene.Run({"--rebuild"}), 0) << scene.LastOutput();
+    EXPECT_FALSE(fs::exists(cache / "GameData/stray.txt"));
+    EXPECT_TRUE(HasCacheFiles(cache));
+    EXPECT_TRUE(scene.GameArguments().empty());
+}
+
+TEST(BootstrapperE2E, QuickLoadPassesTheNewestSaveSlotAndANormalStartDoesNot) {
+    GameScene scene;
+    ASSERT_TRUE(scene.WriteGame()) << scene.LastOutput();
+    ASSERT_EQ(scene.Run({"--qload"}), 0) << scene.LastOutput();
+    Args args = scene.GameArguments();
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args.back(), "--qload=2");
+
+    fs::remove(scene.Report());
+    ASSERT_EQ(scene.Run({"--qload", "--other"}), 0) << scene.LastOutput();
+    args = scene.GameArguments();
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args.back().rfind("--save=", 0), 0u);
+}
+
+TEST(BootstrapperE2E, SecondInstanceIsRefusedWithABoxWhileTheFirstRuns) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+    GameScene scene;
+    ASSERT_TRUE(scene.WriteGame()) << scene.LastOutput();
+    auto env = scene.Env();
+    env["SAMPLE_GAME_HOLD"] = (scene.Root() / "release").string();
+    auto first = scene.Start({}, env, "first.out");
+    ASSERT_TRUE(WaitUntil([&] { return !scene.GameArguments().empty(); }, kMinute)) << first->Output();
+    const std::string firstReport = Read(scene.Report());
+
+    VirtualDisplay display;
+    auto secondEnv = scene.Env();
+    secondEnv["DISPLAY"] = display.Name();
+    secondEnv["QT_QPA_PLATFORM"] = "xcb";
+    secondEnv["SAMPLE_GAME_REPORT"] = (scene.Root() / "second-report.txt").string();
+    auto second = scene.Start({"--cleanup"}, secondEnv, "second.out");
+    ASSERT_TRUE(display.PressOkOn(kErrorTitle, kMinute)) << second->Output();
+    EXPECT_EQ(second->Wait(kMinute), 0) << second->Output();
+    EXPECT_FALSE(fs::exists(scene.Root() / "second-report.txt"));
+
+    // The first instance and its cache are untouched; it ends normally once its game exits.
+    const fs::path data = scene.GameArguments().at(0).substr(std::string("--nwapp=").size());
+    EXPECT_TRUE(HasCacheFiles(data.parent_path()));
+    EXPECT_FALSE(first->Wait(std::chrono::milliseconds(0)).has_value());
+    std::ofstream(scene.Root() / "release") << "go";
+    EXPECT_EQ(first->Wait(kMinute), 0) << first->Output();
+    EXPECT_EQ(Read(scene.Report()), firstReport);
+}
+
+TEST(BootstrapperE2E, MissingProgramFileIsShownAndTheRunEnds) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+    GameScene scene;
+    ASSERT_TRUE(scene.WriteGame()) << scene.LastOutput();
+    fs::remove(scene.Game() / "BootAssets/SplashImage.png");
+    VirtualDisplay display;
+    auto env = scene.Env();
+    env["DISPLAY"] = display.Name();
+    env["QT_QPA_PLATFORM"] = "xcb";
+    auto bootstrapper = scene.Start({}, env);
+    ASSERT_TRUE(display.PressOkOn(kErrorTitle, kMinute)) << bootstrapper->Output();
+    EXPECT_EQ(bootstrapper->Wait(kMinute), 0) << bootstrapper->Output();
+    EXPECT_TRUE(scene.GameArguments().empty());
+    EXPECT_TRUE(Tree(scene.Temp()).empty()) << ::testing::PrintToString(Tree(scene.Temp()));
+}
+
+TEST(BootstrapperE2E, UndecryptableManifestIsWrittenOutAndShown) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+    GameScene scene;
+    ASSERT_TRUE(scene.WriteGame()) << scene.LastOutput();
+    std::ofstream(scene.Game() / "GameConfig.pmcf", std::ios::trunc | std::ios::binary) << std::string(96, 'x');
+    VirtualDisplay display;
+    auto env = scene.Env();
+    env["DISPLAY"] = display.Name();
+    env["QT_QPA_PLATFORM"] = "xcb";
+    auto bootstrapper = scene.Start({}, env);
+    ASSERT_TRUE(display.PressOkOn(kErrorTitle, kMinute)) << bootstrapper->Output();
+    EXPECT_EQ(bootstrapper->Wait(kMinute), 0) << bootstrapper->Output();
+    // The error's kind and message: which reader error it is depends on the bytes.
+    const std::string out = bootstrapper->Output();
+    const std::size_t kind = out.find("bs::");
+    ASSERT_NE(kind, std::string::npos) << out;
+    EXPECT_TRUE(kind == 0 || out[kind - 1] == '\n') << out;
+    EXPECT_NE(out.find("Error: ", kind), std::string::npos) << out;
+    EXPECT_TRUE(scene.GameArguments().empty());
+}
+
+} // namespace
+} // namespace bs::e2e
