@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start to launch on an up-to-date permanent cache with cache checking on, side by side with the
 # floor it is held to: the manifest's and the catalog's key derivations (`openssl kdf`, PBKDF2-
-# HMAC-SHA3-512, 600000 iterations, twice) plus `xargs -P$(nproc) -n32 b3sum` over the cache's
+# HMAC-SHA3-512, 600000 iterations, twice) plus `xargs -P$(nproc) -n32 b3sum --num-threads 1` over the cache's
 # files. Both run from a warm page cache. Prints the best of RUNS runs (default 5) and the ratio.
 # Usage: bench/start_to_launch.sh [SIZE_MB] [build dir]
 #   SIZE_MB: size of the game data (default 1024); the files come from ../shared/bench/gen_files.py
@@ -28,7 +28,7 @@ export XDG_DATA_HOME="$work/home/.local/share" QT_QPA_PLATFORM=offscreen LANG=C.
 export SAMPLE_GAME_REPORT="$work/report.txt"
 unset DISPLAY WAYLAND_DISPLAY LC_ALL LC_MESSAGES
 
-echo "start_to_launch: writing ${size_mb} MB of game data" >&2
+echo "start_to_launch: $(date +%T) writing ${size_mb} MB of game data" >&2
 gen="$repo/../shared/bench/gen_files.py"
 if [[ -f "$gen" ]]; then
   python3 "$gen" "$size_mb" $((size_mb * 3)) "$work/data" >/dev/null
@@ -39,7 +39,7 @@ fi
 "$build/tools/sample_game/write_sample_game" "$work/game" --permanent "Bench/Game" --data "$work/data" >&2
 rm -rf "$work/data"
 cache="$work/common/Bench/Game"
-echo "start_to_launch: building the cache" >&2
+echo "start_to_launch: $(date +%T) building the cache" >&2
 "$work/game/bootstrapper" --prebuild >/dev/null
 "$work/game/bootstrapper" >/dev/null  # a checked start: warms the page cache, proves it up to date
 [[ -f "$SAMPLE_GAME_REPORT" ]] || { echo "start_to_launch: the game was not launched" >&2; exit 1; }
@@ -55,7 +55,7 @@ kdf() {
 floor() {
   kdf
   kdf
-  (cd "$cache/GameData" && xargs -0 -P"$cores" -n32 b3sum <"$work/files" >/dev/null)
+  (cd "$cache/GameData" && xargs -0 -P"$cores" -n32 b3sum --num-threads 1 <"$work/files" >/dev/null)
 }
 floor_times=()
 for ((i = 0; i < runs; i++)); do
@@ -82,6 +82,6 @@ ours = min(b["real_time"] for b in runs)
 print(f"cache of {count} files, {size / 2**20:.0f} MiB, {cores} logical processors, page cache warm")
 print(f"{'':44}{'ms':>9}{'/ floor':>9}")
 for name, t in [("bootstrapper, start to game launch", ours),
-                (f"2 x openssl kdf + xargs -P{cores} -n32 b3sum", floor)]:
+                (f"2 x openssl kdf + xargs -P{cores} -n32 b3sum --num-threads 1", floor)]:
     print(f"{name:44}{t:9.1f}{t / floor:9.2f}")
 PY

@@ -6,6 +6,7 @@
 // (game exit, cache clean-up, window shutdown) is waited for but not counted.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -40,7 +41,12 @@ void BM_StartToLaunch(benchmark::State& state) {
         std::remove(report);
         const auto start = std::chrono::system_clock::now().time_since_epoch();
         pid_t pid = 0;
-        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        posix_spawn_file_actions_t quiet;  // the game's output must not mix with the results
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawn(&pid, exe.c_str(), &quiet, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        if (rc != 0) {
             state.SkipWithError("cannot start the bootstrapper");
             return;
         }

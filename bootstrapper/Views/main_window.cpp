@@ -127,7 +127,6 @@ void MainWindow::ApplyStackAlignment(core::VerticalAlignment alignment) {
     case core::VerticalAlignment::Stretch: break;
     }
     grid_->setAlignment(stack_, flags);
-    stack_->layout()->invalidate();
     grid_->invalidate();
 }
 
@@ -145,12 +144,14 @@ void MainWindow::ApplyIndeterminate(bool indeterminate) {
 // stays centred on its screen when that size changes.
 void MainWindow::FitToContent() {
     stack_->layout()->invalidate();
-    grid_->invalidate();
-    grid_->activate();
-    const QSize size = grid_->sizeHint().expandedTo(kMinimumSize);
+    QSize size = stack_->sizeHint();  // the picture and the stack share one cell
+    if (image_->isVisibleTo(this))
+        size = size.expandedTo(image_->sizeHint());
+    size = size.expandedTo(kMinimumSize);
     if (size == this->size() && minimumSize() == size)
         return;
     setFixedSize(size);
+    grid_->invalidate();
     if (QScreen* s = screen()) {
         QRect frame(QPoint(), size);
         frame.moveCenter(s->availableGeometry().center());

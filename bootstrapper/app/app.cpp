@@ -1,9 +1,6 @@
 #include "app.hpp"
 
-#include <QFont>
-#include <QStyleFactory>
-
-#include "branding/branding_font.hpp"
+#include "appearance.hpp"
 #include "common/errors.hpp"
 #include "core/file_system_diag.hpp"
 #include "core/metadata_handler.hpp"
@@ -15,10 +12,7 @@ namespace bs::app {
 
 App::App(int& argc, char** argv, std::vector<std::string> args)
     : args_(std::move(args)), qt_(argc, argv) {
-    // Fusion follows the palette the system reports, light or dark.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    branding::BrandingFont::Register();
-    QApplication::setFont(QFont(branding::BrandingFont::FamilyName()));
+    ApplyAppearance();
 }
 
 App::~App() = default;

@@ -31,8 +31,13 @@ private:
 
 } // namespace
 
-void DeriveMetadataKey(std::string_view password, std::span<const std::byte> salt, int iterations,
-                       std::span<std::byte, 32> key) {
+void DeriveKey(std::string_view password, std::span<const std::byte> salt, int iterations,
+               std::span<std::byte, 32> key) {
+    DeriveKeyPortable(password, salt, iterations, key);
+}
+
+void DeriveKeyPortable(std::string_view password, std::span<const std::byte> salt, int iterations,
+                       std::span<std::byte> key) {
     Pbkdf2HmacSha3_512(std::as_bytes(std::span<const char>(password.data(), password.size())), salt, iterations, key);
 }
 
@@ -47,7 +52,7 @@ void ReadEncryptedDocument(const std::filesystem::path& path, std::string_view p
     if (file->ReadFull(material.Salt) != material.Salt.size() || file->ReadFull(material.Iv) != material.Iv.size())
         throw InvalidDataError("File is too short to contain a valid salt/IV header.");
 
-    DeriveMetadataKey(password, material.Salt, kMetadataKdfIterations, material.Key);
+    DeriveKey(password, material.Salt, kMetadataKdfIterations, material.Key);
     material.KeyDerived = true;
     auto cipher = std::make_unique<detail::CipherSource>(std::move(file), material.Key, material.Iv);
     detail::BrotliSource plaintext(std::move(cipher));

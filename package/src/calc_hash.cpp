@@ -15,7 +15,7 @@ constexpr std::size_t HashBuffer = 131072;
 Digest PackageReader::CalcHashAsync(ByteSource& stream, std::stop_token token) {
     blake3_hasher hasher;
     blake3_hasher_init(&hasher);
-    std::vector<std::byte> buffer(HashBuffer);
+    thread_local std::vector<std::byte> buffer(HashBuffer); // reused: hashing runs once per entry
     for (;;) {
         if (token.stop_requested()) {
             throw CancelledError();

@@ -1,6 +1,7 @@
 #pragma once
 // One entry's data held in memory in chunks (no reallocation, no copy of the whole), readable
 // from its start as often as needed.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,6 +20,8 @@ public:
     // Reads the current entry's data from `reader`; grows only as data actually arrives.
     void Load(TarReader& reader, const TarEntryHeader& header);
     std::uint64_t Size() const noexcept { return size_; }
+    // BLAKE3-256 of the data, straight from the chunks.
+    std::array<std::uint8_t, 32> Digest() const;
 
     // A reader of the data from its start; valid while this object lives and is not reloaded.
     class Reader final : public ByteSource {
@@ -34,7 +37,8 @@ public:
     };
 
 private:
-    std::vector<std::vector<std::byte>> chunks_;
+    std::vector<std::vector<std::byte>> chunks_; // the first `used_` hold data; the rest are kept for reuse
+    std::size_t used_ = 0;
     std::uint64_t size_ = 0;
 };
 

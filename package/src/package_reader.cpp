@@ -2,12 +2,12 @@
 
 #include <openssl/crypto.h>
 
-#include <future>
 
 #include "common/errors.hpp"
 #include "entry_target.hpp"
 #include "entry_writer.hpp"
 #include "folders.hpp"
+#include "hash_worker.hpp"
 #include "memory_entry.hpp"
 #include "package/package_utilities.hpp"
 #include "package_chain.hpp"
@@ -18,20 +18,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // True when the regular file at `path` already holds exactly the entry's data.
-bool SameContent(const fs::path& path, const MemoryEntry& entry, const std::stop_token& token) {
+bool SameContent(const fs::path& path, const MemoryEntry& entry, HashWorker& worker, const std::stop_token& token) {
     std::error_code ec;
     const std::uintmax_t length = fs::file_size(path, ec);
     if (ec || length != entry.Size()) {
         return false;
     }
-    auto onDisk = std::async(std::launch::async, [&] { return PackageReader::CalcHashAsync(path, token); });
-    MemoryEntry::Reader data(entry);
-    const Digest inMemory = PackageReader::CalcHashAsync(data, token);
+    std::future<Digest> onDisk = worker.Start(path, token);
+    const Digest inMemory = entry.Digest();
     const Digest fileDigest = onDisk.get();
     return CRYPTO_memcmp(inMemory.data(), fileDigest.data(), inMemory.size()) == 0;
 }
 
-void UpdateEntry(const TarEntryHeader& header, const MemoryEntry& entry, const fs::path& root,
+void UpdateEntry(const TarEntryHeader& header, const MemoryEntry& entry, const fs::path& root, HashWorker& worker,
                  const std::stop_token& token) {
     std::string relative = PackageUtilities::NormalizeEntryPath(header.Name);
     relative.erase(0, std::min(relative.find_first_not_of("\\/"), relative.size()));
@@ -41,7 +40,7 @@ void UpdateEntry(const TarEntryHeader& header, const MemoryEntry& entry, const f
     }
     std::error_code ec;
     if (header.Kind == TarEntryKind::RegularFile &&
-        fs::symlink_status(target->Path, ec).type() == fs::file_type::regular && SameContent(target->Path, entry, token)) {
+        fs::symlink_status(target->Path, ec).type() == fs::file_type::regular && SameContent(target->Path, entry, worker, token)) {
         return;
     }
     MemoryEntry::Reader data(entry);
@@ -53,6 +52,7 @@ void UpdateEntry(const TarEntryHeader& header, const MemoryEntry& entry, const f
 void PackageReader::UpdateWorkloadAsync(TarReader& reader, const fs::path& destinationFolder, std::stop_token token) {
     const fs::path root = AbsoluteFolder(destinationFolder);
     MemoryEntry entry;
+    HashWorker worker;
     while (std::optional<TarEntryHeader> header = reader.NextEntry()) {
         if (token.stop_requested()) {
             throw CancelledError();
@@ -62,7 +62,7 @@ void PackageReader::UpdateWorkloadAsync(TarReader& reader, const fs::path& desti
         if (entry.Size() == 0 && header->Kind != TarEntryKind::Directory) {
             continue;
         }
-        UpdateEntry(*header, entry, root, token);
+        UpdateEntry(*header, entry, root, worker, token);
     }
 }
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "branding/branding_font.hpp"
+#include "appearance.hpp"
 #include "core/app_host.hpp"
 #include "core/main_window_view_model.hpp"
 #include "main_window.hpp"
@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
             return Fail("cannot write the splash picture");
     }
 
-    bs::branding::BrandingFont::Register();
-    QApplication::setFont(QFont(bs::branding::BrandingFont::FamilyName()));
+    if (!bs::app::ApplyAppearance())
+        return Fail("the branding font did not register");
     Host host;
     host.folder = folder.path().toStdString();
     bs::app::QtImageLoader images;

@@ -147,5 +147,32 @@ TEST_F(GameLaunchTest, AnExecutableThatCannotStartTakesTheErrorPath) {
     EXPECT_EQ(f.Count("shutdown 0"), 1);
 }
 
+TEST_F(GameLaunchTest, AFailedCacheDeletionAfterTheGameIsShownAndTheRunStillEnds) {
+    // A cache path with a name longer than any file system allows cannot be examined or deleted.
+    f.metadata->manifest->Config->UseTemporaryCache = true;
+    f.packages->installFolder = (f.root / std::string(300, 'c')).string();
+    ::testing::internal::CaptureStdout();
+    vm->OnGameExited();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const auto boxes = f.Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << out;
+    const std::string message = boxes[0].substr(4);
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(out.rfind("bs::", 0), 0u) << out;
+    EXPECT_EQ(out.substr(out.size() - message.size() - 1), message + "\n");
+    EXPECT_LT(f.log.IndexOf(boxes[0]), f.log.IndexOf("shutdown 0"));
+    EXPECT_EQ(f.Count("shutdown 0"), 1);
+}
+
+TEST_F(GameLaunchTest, AnAlreadyDeletedTemporaryCacheIsNoError) {
+    f.metadata->manifest->Config->UseTemporaryCache = true;
+    std::filesystem::remove_all(f.metadata->cachePath);
+    ::testing::internal::CaptureStdout();
+    vm->OnGameExited();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(f.Boxes().empty());
+    EXPECT_EQ(f.Count("shutdown 0"), 1);
+}
+
 } // namespace
 } // namespace bs::core::testing

@@ -250,6 +250,15 @@ TEST_F(PackageManagerTest, WriteReplacesTheListWhole) {
     EXPECT_EQ(ReadText(ListFile()),
               R"({"basePackages":[{"packageId":"a","packageVersion":7}],"addOnPackages":[],"isZPWEncrypted":false})");
 
+    fs::remove(ListFile());
+    fs::create_directories(ListFile() / "in the way");
+    EXPECT_THROW(manager->WriteInstalledPackageList(), Error);
+    for (const auto& entry : fs::directory_iterator(Cache())) {
+        EXPECT_EQ(entry.path(), ListFile()) << "the temporary file is removed";
+    }
+    fs::remove_all(ListFile());
+    manager->WriteInstalledPackageList();
+
     if (::geteuid() != 0) {
         fs::permissions(Cache(), fs::perms::owner_read | fs::perms::owner_exec);
         manager->InstalledPackages()->BasePackages->clear();

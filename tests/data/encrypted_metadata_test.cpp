@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace bs::data {
 namespace {
@@ -41,8 +44,27 @@ TEST(MetadataKdf, MatchesKnownAnswers) {
         const std::string salt = FromHex(v["salt"]);
         ASSERT_EQ(FromHex(v["passwordUtf8"]), v["password"].get<std::string>());
         std::array<std::byte, 32> key{};
-        DeriveMetadataKey(v["password"].get<std::string>(), std::as_bytes(std::span(salt)), kMetadataKdfIterations, key);
+        DeriveKey(v["password"].get<std::string>(), std::as_bytes(std::span(salt)), kMetadataKdfIterations, key);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(key.data()), 32), FromHex(v["key"])) << i;
+    }
+}
+
+TEST(MetadataKdf, BothPathsEqualOpenSsl) {
+    const std::string password = "p\xC3\xA4ss\xE2\x82\xAC";
+    const std::string salt = "0123456789abcdef";
+    const auto saltBytes = std::as_bytes(std::span(salt));
+    for (int iterations : {1, 2, 1000}) {
+        unsigned char expected[64];
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                                    reinterpret_cast<const unsigned char*>(salt.data()), 16, iterations, EVP_sha3_512(),
+                                    64, expected),
+                  1);
+        std::array<std::byte, 32> key{};
+        DeriveKey(password, saltBytes, iterations, key);
+        EXPECT_EQ(std::memcmp(key.data(), expected, 32), 0) << iterations;
+        std::array<std::byte, 64> portable{};
+        DeriveKeyPortable(password, saltBytes, iterations, portable);
+        EXPECT_EQ(std::memcmp(portable.data(), expected, 64), 0) << iterations;
     }
 }
 

@@ -68,6 +68,15 @@ TEST_F(TarFormsTest, NonAsciiNamesAreUtf8) {
     }
 }
 
+TEST_F(TarFormsTest, NamesThatAreNotUtf8AreRefused) {
+    tools::TarWriter tar(TarFormat::Ustar);
+    tar.Add(tools::FileEntry("ok.txt", "1")).Add(tools::FileEntry("caf\xe9.txt", "2")).Add(tools::FileEntry("later.txt", "3"));
+    tools::WriteFile(Pkg(), tools::PackageBytes(tar.End().Bytes(), "", ""));
+    EXPECT_THROW(PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", ""), InvalidDataError);
+    EXPECT_EQ(ReadText(Dest() / "ok.txt"), "1");
+    EXPECT_FALSE(fs::exists(Dest() / "later.txt"));
+}
+
 TEST_F(TarFormsTest, PaxGlobalHeaderIsConsumedAndNotWritten) {
     tools::TarWriter tar(TarFormat::Pax);
     tar.AddPaxGlobal({{"comment", "made by a test"}});

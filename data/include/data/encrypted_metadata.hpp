@@ -25,9 +25,13 @@ struct MetadataKeyMaterial {
     bool KeyDerived = false;
 };
 
-// The 32-byte key for `password` (UTF-8) and `salt`.
-void DeriveMetadataKey(std::string_view password, std::span<const std::byte> salt, int iterations,
-                       std::span<std::byte, 32> key);
+// The 32-byte key for `password` (UTF-8 bytes) and `salt`: PBKDF2-HMAC-SHA3-512. Thread-safe;
+// throws bs::ArgumentError when `iterations` is below 1.
+void DeriveKey(std::string_view password, std::span<const std::byte> salt, int iterations,
+               std::span<std::byte, 32> key);
+// The same derivation for any key length (key.size() bytes); equal to DeriveKey for 32 bytes.
+void DeriveKeyPortable(std::string_view password, std::span<const std::byte> salt, int iterations,
+                       std::span<std::byte> key);
 
 // Opens `path` and hands `parse` the decrypted, decompressed plaintext as one pull chain (file,
 // AES-256-CBC, Brotli); the file is never held whole. Once the Brotli stream is complete the rest

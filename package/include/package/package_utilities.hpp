@@ -26,6 +26,7 @@ public:
 
     // Writes every entry of the tar data in `tarStream` below `destinationFolder`, which must
     // exist. Entries that would land outside the folder are skipped. Errors as above.
+    // `tarStream` is read on the decoding thread until the call returns; the caller keeps it.
     static void HandleTarExtractionAsync(ByteSource& tarStream, const std::filesystem::path& destinationFolder,
                                          std::stop_token token = {});
 

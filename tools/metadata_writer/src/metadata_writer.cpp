@@ -49,7 +49,7 @@ Key CachedKey(std::string_view password, const Block16& salt) {
     auto it = keys.find(id);
     if (it == keys.end()) {
         Key key{};
-        data::DeriveMetadataKey(password, salt, data::kMetadataKdfIterations, key);
+        data::DeriveKey(password, salt, data::kMetadataKdfIterations, key);
         it = keys.emplace(std::move(id), key).first;
     }
     return it->second;

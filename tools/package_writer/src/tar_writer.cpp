@@ -151,6 +151,22 @@ TarWriter& TarWriter::End(int zeroBlocks) {
     return *this;
 }
 
+TarEntrySpec FileEntry(std::string name, std::string data, std::int64_t modificationTime) {
+    TarEntrySpec entry;
+    entry.Name = std::move(name);
+    entry.Data = std::move(data);
+    entry.ModificationTime = modificationTime;
+    return entry;
+}
+
+TarEntrySpec FolderEntry(std::string name) {
+    TarEntrySpec entry;
+    entry.Name = std::move(name);
+    entry.Type = '5';
+    entry.Mode = 0755;
+    return entry;
+}
+
 std::string TarBytes(const std::vector<TarEntrySpec>& entries, TarFormat format) {
     TarWriter writer(format);
     for (const TarEntrySpec& entry : entries) {

@@ -145,8 +145,9 @@ public:
     void RebuildCache();
 
     // The two file checks: 0 intact, 1 a file missing, 2 a file altered (or an empty catalog).
-    // They run GameFileCheck and CacheIntegrityCheck, which start as the shared verification and
-    // which tests replace to control results and timing. Throw the check's error.
+    // They run the shared verification (file_verification.hpp), or GameFileCheck and
+    // CacheIntegrityCheck when set (tests set them to control results and timing). Throw the
+    // check's error.
     std::int32_t CheckGameFiles(const data::ListRef<data::FileEntry>& binFileList);
     std::int32_t CheckCacheIntegrity(const std::string& cacheFolder);
     std::function<std::int32_t(const data::ListRef<data::FileEntry>&)> GameFileCheck;

@@ -47,6 +47,10 @@ private:
     std::string out_;
 };
 
+// Shorthands for the common entries.
+TarEntrySpec FileEntry(std::string name, std::string data, std::int64_t modificationTime = 1700000000);
+TarEntrySpec FolderEntry(std::string name);
+
 std::string TarBytes(const std::vector<TarEntrySpec>& entries, TarFormat format = TarFormat::Pax);
 
 // Brotli of `data` (one stream).
