@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start to launch on an up-to-date permanent cache with cache checking on, side by side with the
 # floor it is held to: the manifest's and the catalog's key derivations (`openssl kdf`, PBKDF2-
-# HMAC-SHA3-512, 600000 iterations, twice) plus `xargs -P$(nproc) -n32 b3sum --num-threads 1` over the cache's
-# files. Both run from a warm page cache. Prints the best of RUNS runs (default 5) and the ratio.
+# HMAC-SHA3-512, 600000 iterations, twice) plus `xargs -P$(nproc) -n32 b3sum --num-threads 1` over
+# the cache's files. Both run from a warm page cache, taking turns. Prints the best of RUNS rounds (default 5)
+# and the ratio.
 # Usage: bench/start_to_launch.sh [SIZE_MB] [build dir]
 #   SIZE_MB: size of the game data (default 1024); the files come from ../shared/bench/gen_files.py
 #            when it is there, else from random bytes.
@@ -52,36 +53,42 @@ kdf() {
   openssl kdf -keylen 32 -kdfopt digest:SHA3-512 -kdfopt pass:benchmark-password \
     -kdfopt hexsalt:000102030405060708090a0b0c0d0e0f -kdfopt iter:600000 PBKDF2 >/dev/null
 }
-floor() {
-  kdf
-  kdf
-  (cd "$cache/GameData" && xargs -0 -P"$cores" -n32 b3sum --num-threads 1 <"$work/files" >/dev/null)
-}
-floor_times=()
-for ((i = 0; i < runs; i++)); do
+kdfs() { kdf; kdf; }
+hashes() { (cd "$cache/GameData" && xargs -0 -P"$cores" -n32 b3sum --num-threads 1 <"$work/files" >/dev/null); }
+us_of() {
+  local start end
   start=$(date +%s%N)
-  floor
+  "$@"
   end=$(date +%s%N)
-  floor_times+=("$(((end - start) / 1000))")
+  echo $(((end - start) / 1000))
+}
+# The contenders take turns in every round, so that a busy machine slows them alike.
+: >"$work/times"
+for ((i = 0; i < runs; i++)); do
+  kdf_us=$(us_of kdfs)
+  hash_us=$(us_of hashes)
+  json=$(BS_BENCH_GAME="$work/game" BS_BENCH_REPORT="$SAMPLE_GAME_REPORT" \
+    "$build/bench/app/start_to_launch_bench" --benchmark_format=json 2>/dev/null)
+  ours_us=$(python3 -c 'import json, sys
+b = [b for b in json.loads(sys.argv[1])["benchmarks"] if b.get("run_type") == "iteration"][0]
+sys.exit(b["error_message"]) if b.get("error_occurred") else print(round(b["real_time"] * 1000))' "$json")
+  echo "$ours_us $kdf_us $hash_us" >>"$work/times"
 done
-floor_ms=$(printf '%s\n' "${floor_times[@]}" | sort -n | awk 'NR == 1 {printf "%.1f", $1 / 1000}')
 
-json=$(BS_BENCH_GAME="$work/game" BS_BENCH_REPORT="$SAMPLE_GAME_REPORT" \
-  "$build/bench/app/start_to_launch_bench" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null)
-
-python3 - "$floor_ms" "$json" "$count" "$bytes" "$cores" <<'PY'
-import json, sys
-floor = float(sys.argv[1])
-data = json.loads(sys.argv[2])
-count, size, cores = int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
-runs = [b for b in data["benchmarks"] if b.get("run_type") == "iteration"]
-for b in runs:
-    if b.get("error_occurred"):
-        sys.exit(f"{b['run_name']}: {b.get('error_message')}")
-ours = min(b["real_time"] for b in runs)
-print(f"cache of {count} files, {size / 2**20:.0f} MiB, {cores} logical processors, page cache warm")
-print(f"{'':44}{'ms':>9}{'/ floor':>9}")
-for name, t in [("bootstrapper, start to game launch", ours),
-                (f"2 x openssl kdf + xargs -P{cores} -n32 b3sum --num-threads 1", floor)]:
-    print(f"{name:44}{t:9.1f}{t / floor:9.2f}")
+python3 - "$work/times" "$count" "$bytes" "$cores" <<'PY'
+import sys
+rows = [list(map(int, line.split())) for line in open(sys.argv[1])]
+count, size, cores = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+ours = min(r[0] for r in rows) / 1000
+kdfs = min(r[1] for r in rows) / 1000
+hashes = min(r[2] for r in rows) / 1000
+floor = min(r[1] + r[2] for r in rows) / 1000
+print(f"cache of {count} files, {size / 2**20:.0f} MiB, {cores} logical processors, page cache warm, "
+      f"best of {len(rows)} rounds")
+print(f"{'':58}{'ms':>9}{'/ floor':>9}")
+for name, t in [("bootstrapper, start to game launch (cache checked)", ours),
+                ("floor: key derivations + b3sum (below)", floor),
+                ("  2 x openssl kdf PBKDF2-HMAC-SHA3-512, 600000 iter.", kdfs),
+                (f"  xargs -P{cores} -n32 b3sum --num-threads 1", hashes)]:
+    print(f"{name:58}{t:9.1f}{t / floor:9.2f}")
 PY

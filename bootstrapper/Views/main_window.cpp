@@ -67,29 +67,10 @@ void MainWindow::SetDataContext(core::MainWindowViewModel* viewModel) {
     viewModel_ = viewModel;
     if (!viewModel_)
         return;
-    QPointer<MainWindow> self(this);
     subscription_ = viewModel_->AddPropertyChanged(
-        [self, vm = viewModel_](const core::ObservableObject&, const core::PropertyChangedEventArgs& e) {
-            const std::string& name = e.PropertyName();
-            if (name == "IsWindowVisible") {
-                const bool visible = vm->IsWindowVisible();
-                PostTo(self, [visible](MainWindow& w) { visible ? w.show() : w.hide(); });
-            } else if (name == "MessageString") {
-                PostTo(self, [text = ToQString(vm->MessageString())](MainWindow& w) {
-                    w.text_->setText(text);
-                    w.FitToContent();
-                });
-            } else if (name == "WindowTitle") {
-                PostTo(self, [title = ToQString(vm->WindowTitle())](MainWindow& w) { w.setWindowTitle(title); });
-            } else if (name == "IsStatusIndeterminate") {
-                PostTo(self, [on = vm->IsStatusIndeterminate()](MainWindow& w) { w.ApplyIndeterminate(on); });
-            } else if (name == "WindowDecoration") {
-                PostTo(self, [d = vm->WindowDecoration()](MainWindow& w) { w.ApplyDecoration(d); });
-            } else if (name == "ShowSplashImage") {
-                PostTo(self, [on = vm->ShowSplashImage()](MainWindow& w) { w.ApplyShowSplashImage(on); });
-            } else if (name == "StackVAlignment") {
-                PostTo(self, [a = vm->StackVAlignment()](MainWindow& w) { w.ApplyStackAlignment(a); });
-            }
+        [self = QPointer<MainWindow>(this), vm = viewModel_](const core::ObservableObject&,
+                                                             const core::PropertyChangedEventArgs& e) {
+            OnViewModelPropertyChanged(self, *vm, e.PropertyName());
         });
 
     image_->setPixmap(PixmapOf(viewModel_->SplashImage().get()));
@@ -100,6 +81,30 @@ void MainWindow::SetDataContext(core::MainWindowViewModel* viewModel) {
     ApplyDecoration(viewModel_->WindowDecoration());
     ApplyStackAlignment(viewModel_->StackVAlignment());
     ApplyShowSplashImage(viewModel_->ShowSplashImage());
+}
+
+void MainWindow::OnViewModelPropertyChanged(const QPointer<MainWindow>& self,
+                                            const core::MainWindowViewModel& vm,
+                                            const std::string& name) {
+    if (name == "IsWindowVisible") {
+        const bool visible = vm.IsWindowVisible();
+        PostTo(self, [visible](MainWindow& w) { visible ? w.show() : w.hide(); });
+    } else if (name == "MessageString") {
+        PostTo(self, [text = ToQString(vm.MessageString())](MainWindow& w) {
+            w.text_->setText(text);
+            w.FitToContent();
+        });
+    } else if (name == "WindowTitle") {
+        PostTo(self, [title = ToQString(vm.WindowTitle())](MainWindow& w) { w.setWindowTitle(title); });
+    } else if (name == "IsStatusIndeterminate") {
+        PostTo(self, [on = vm.IsStatusIndeterminate()](MainWindow& w) { w.ApplyIndeterminate(on); });
+    } else if (name == "WindowDecoration") {
+        PostTo(self, [d = vm.WindowDecoration()](MainWindow& w) { w.ApplyDecoration(d); });
+    } else if (name == "ShowSplashImage") {
+        PostTo(self, [on = vm.ShowSplashImage()](MainWindow& w) { w.ApplyShowSplashImage(on); });
+    } else if (name == "StackVAlignment") {
+        PostTo(self, [a = vm.StackVAlignment()](MainWindow& w) { w.ApplyStackAlignment(a); });
+    }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -2,6 +2,7 @@
 // The one window: the splash picture with the status line and an indeterminate progress bar laid
 // over its lower edge, or (without a picture) a decorated window with the two centred. Everything
 // it shows comes from its view model; it shows or hides itself when IsWindowVisible changes.
+#include <QPointer>
 #include <QWidget>
 
 #include "core/main_window_view_model.hpp"
@@ -40,7 +41,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void OnViewModelPropertyChanged(const std::string& name);
+    // Runs on the thread that changed the property: reads the new value there and posts it to
+    // `window` on the UI thread. Only the display properties are handled.
+    static void OnViewModelPropertyChanged(const QPointer<MainWindow>& window,
+                                           const core::MainWindowViewModel& viewModel,
+                                           const std::string& name);
     void ApplyDecoration(core::WindowDecorations decoration);
     void ApplyStackAlignment(core::VerticalAlignment alignment);
     void ApplyShowSplashImage(bool show);

@@ -8,8 +8,13 @@
 namespace bs::data::detail {
 namespace {
 
+std::string PathText(const std::filesystem::path& path) {
+    const auto u8 = path.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
 [[noreturn]] void ThrowOpenError(const std::filesystem::path& path, int error) {
-    const std::string name = path.string();
+    const std::string name = PathText(path);
     switch (error) {
     case ENOENT:
     case ENOTDIR: throw NotFoundError("Could not find file '" + name + "'.");
@@ -39,7 +44,7 @@ std::size_t FileSource::Read(std::span<std::byte> buffer) {
     in_.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
     if (in_.bad()) {
         const int error = errno != 0 ? errno : EIO;
-        throw IoError(path_.string() + ": " + std::generic_category().message(error));
+        throw IoError(PathText(path_) + ": " + std::generic_category().message(error));
     }
     return static_cast<std::size_t>(in_.gcount());
 }

@@ -41,7 +41,7 @@ template <class T> struct ValueIO {
             }
         } else if constexpr (std::is_same_v<T, Text>) {
             if (v.kind == K::Null) out.reset();
-            else if (v.kind == K::String) out = std::move(*v.text);
+            else if (v.kind == K::String) out = *v.text;  // a copy keeps the parser's buffer capacity
             else FailConversion(reader, TypeLabel<T>());
         } else {
             // Records and lists take only null among the scalars.

@@ -16,14 +16,14 @@ class JsonWriter final {
 public:
     static constexpr std::size_t kBufferSize = 16384;
 
-    // `out` may be null: the text then stays in Text().
+    // `out` may be null: the text then stays in Output().
     JsonWriter(std::ostream* out, std::stop_token stop);
 
     void Raw(std::string_view bytes);
     void String(std::string_view value);
     void Integer(std::int64_t value);
     void Flush();
-    std::string& Text() { return buffer_; }
+    std::string& Output() { return buffer_; }
 
 private:
     void MaybeFlush();

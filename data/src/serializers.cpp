@@ -33,7 +33,7 @@ void DocumentSerializer<Root>::Write(std::ostream& out, const std::shared_ptr<Ro
 template <class Root> std::string DocumentSerializer<Root>::Write(const std::shared_ptr<Root>& record) const {
     detail::JsonWriter writer(nullptr, {});
     detail::WriteValue(writer, record);
-    return std::move(writer.Text());
+    return std::move(writer.Output());
 }
 
 template class DocumentSerializer<QuenmarkManifest>;

@@ -31,8 +31,9 @@ inline QApplication& EnsureApplication() {
     static int argc = 1;
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing Qt down among the static destructors at exit is not safe.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Runs queued events until `done` holds (at most `rounds` passes, a guard against a hang).

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,7 @@ public:
 
 private:
     std::unique_ptr<MainWindowViewModel> vm_;
+    std::optional<std::string> savedRuntimeDir_;
 };
 
 } // namespace bs::core::testing

@@ -54,7 +54,8 @@ WorkflowFixture::WorkflowFixture() {
     root = ::mkdtemp(pattern.data());
     std::filesystem::create_directories(root / "program");
     std::filesystem::create_directories(root / "run");
-    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    if (const char* saved = std::getenv("XDG_RUNTIME_DIR")) savedRuntimeDir_ = saved;
+    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);  // the instance locks stay in here
     host.programFolder = root / "program";
     std::ofstream(root / "program" / "GameConfig.pmcf") << "manifest";
     metadata->manifest->BootInfo->GameName = "bs-workflow-" + root.filename().string();
@@ -65,6 +66,9 @@ WorkflowFixture::WorkflowFixture() {
 }
 
 WorkflowFixture::~WorkflowFixture() {
+    vm_.reset();
+    if (savedRuntimeDir_) ::setenv("XDG_RUNTIME_DIR", savedRuntimeDir_->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }

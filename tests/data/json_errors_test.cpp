@@ -91,6 +91,16 @@ TEST(JsonErrorsPosition, LineAndByteInLine) {
     }
 }
 
+TEST(JsonErrorsPosition, MessagesDoNotQuoteTheDocument) {
+    try {
+        ManifestSerializer::Default().Read("{\"config\":{\"quenmarkPassword\":\"s3cr3t\x01\"}}");
+        FAIL();
+    } catch (const JsonReadError& e) {
+        EXPECT_EQ(std::string(e.what()).find("s3cr3t"), std::string::npos) << e.what();
+        EXPECT_EQ(e.Path(), "$.config.quenmarkPassword");
+    }
+}
+
 TEST(JsonErrorsPosition, DeepNestingDoesNotOverflow) {
     EXPECT_THROW(ManifestSerializer::Default().Read(std::string(100000, '[')), JsonReadError);
     EXPECT_THROW(ManifestSerializer::Default().Read("{\"x\":" + std::string(100000, '{')), JsonReadError);
