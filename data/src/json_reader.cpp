@@ -105,13 +105,13 @@ bool JsonReader::key(std::string& value) {
 bool JsonReader::end_object() { return Close(); }
 bool JsonReader::end_array() { return Close(); }
 
-bool JsonReader::parse_error(std::size_t, const std::string& lastToken, const nlohmann::detail::exception& error) {
+bool JsonReader::parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
     // Keep the parser's own description without its exception id, position prefix and the text it
     // last read (which could quote a secret of the document).
     std::string text = error.what();
     if (const auto colon = text.find(": "); colon != std::string::npos) text.erase(0, colon + 2);
-    const std::string quoted = "; last read: '" + lastToken + "'";
-    if (const auto at = text.find(quoted); at != std::string::npos) text.erase(at, quoted.size());
+    // The parser ends its message with the quoted text, control characters spelled out.
+    if (const auto at = text.find("; last read: "); at != std::string::npos) text.erase(at);
     if (!text.empty() && text.back() != '.') text += '.';
     Fail(text);
 }
