@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Start to launch on an up-to-date permanent cache with cache checking on, side by side with the
 # floor it is held to: the manifest's and the catalog's key derivations (`openssl kdf`, PBKDF2-
-# HMAC-SHA3-512, 600000 iterations, twice) plus `xargs -P$(nproc) -n32 b3sum --num-threads 1` over
-# the cache's files. Both run from a warm page cache, taking turns. Prints the best of RUNS rounds (default 5)
-# and the ratio.
+# HMAC-SHA3-512, 600000 iterations, twice) plus b3sum over the cache's files (the faster of one
+# `b3sum` over every file and `xargs -P$(nproc) -n32 b3sum --num-threads 1`). All run from a warm
+# page cache, taking turns. Prints the best of RUNS rounds (default 5) and the ratios.
 # Usage: bench/start_to_launch.sh [SIZE_MB] [build dir]
 #   SIZE_MB: size of the game data (default 1024); the files come from ../shared/bench/gen_files.py
 #            when it is there, else from random bytes.
@@ -42,8 +42,9 @@ rm -rf "$work/data"
 cache="$work/common/Bench/Game"
 echo "start_to_launch: $(date +%T) building the cache" >&2
 "$work/game/bootstrapper" --prebuild >/dev/null
-"$work/game/bootstrapper" >/dev/null  # a checked start: warms the page cache, proves it up to date
+"$work/game/bootstrapper" >"$work/warm.out"  # a checked start: warms the page cache
 [[ -f "$SAMPLE_GAME_REPORT" ]] || { echo "start_to_launch: the game was not launched" >&2; exit 1; }
+if grep -q "CachePrep error" "$work/warm.out"; then cat "$work/warm.out" >&2; exit 1; fi
 
 (cd "$cache/GameData" && find . -type f -printf '%P\0' | sort -z) >"$work/files"
 count=$(tr -cd '\0' <"$work/files" | wc -c)
@@ -54,7 +55,8 @@ kdf() {
     -kdfopt hexsalt:000102030405060708090a0b0c0d0e0f -kdfopt iter:600000 PBKDF2 >/dev/null
 }
 kdfs() { kdf; kdf; }
-hashes() { (cd "$cache/GameData" && xargs -0 -P"$cores" -n32 b3sum --num-threads 1 <"$work/files" >/dev/null); }
+b3sum_one() { (cd "$cache/GameData" && xargs -0 b3sum <"$work/files" >/dev/null); }
+b3sum_parallel() { (cd "$cache/GameData" && xargs -0 -P"$cores" -n32 b3sum --num-threads 1 <"$work/files" >/dev/null); }
 us_of() {
   local start end
   start=$(date +%s%N)
@@ -66,29 +68,30 @@ us_of() {
 : >"$work/times"
 for ((i = 0; i < runs; i++)); do
   kdf_us=$(us_of kdfs)
-  hash_us=$(us_of hashes)
+  one_us=$(us_of b3sum_one)
+  par_us=$(us_of b3sum_parallel)
   json=$(BS_BENCH_GAME="$work/game" BS_BENCH_REPORT="$SAMPLE_GAME_REPORT" \
     "$build/bench/app/start_to_launch_bench" --benchmark_format=json 2>/dev/null)
   ours_us=$(python3 -c 'import json, sys
 b = [b for b in json.loads(sys.argv[1])["benchmarks"] if b.get("run_type") == "iteration"][0]
 sys.exit(b["error_message"]) if b.get("error_occurred") else print(round(b["real_time"] * 1000))' "$json")
-  echo "$ours_us $kdf_us $hash_us" >>"$work/times"
+  echo "$ours_us $kdf_us $one_us $par_us" >>"$work/times"
 done
 
 python3 - "$work/times" "$count" "$bytes" "$cores" <<'PY'
 import sys
 rows = [list(map(int, line.split())) for line in open(sys.argv[1])]
 count, size, cores = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
-ours = min(r[0] for r in rows) / 1000
-kdfs = min(r[1] for r in rows) / 1000
-hashes = min(r[2] for r in rows) / 1000
-floor = min(r[1] + r[2] for r in rows) / 1000
+best = lambda column: min(r[column] for r in rows) / 1000
+ours, kdfs, one, par = best(0), best(1), best(2), best(3)
+floor = min(r[1] + min(r[2], r[3]) for r in rows) / 1000
 print(f"cache of {count} files, {size / 2**20:.0f} MiB, {cores} logical processors, page cache warm, "
       f"best of {len(rows)} rounds")
 print(f"{'':58}{'ms':>9}{'/ floor':>9}")
 for name, t in [("bootstrapper, start to game launch (cache checked)", ours),
-                ("floor: key derivations + b3sum (below)", floor),
+                ("floor: key derivations + the faster b3sum", floor),
                 ("  2 x openssl kdf PBKDF2-HMAC-SHA3-512, 600000 iter.", kdfs),
-                (f"  xargs -P{cores} -n32 b3sum --num-threads 1", hashes)]:
+                ("  b3sum, one process over every file", one),
+                (f"  xargs -P{cores} -n32 b3sum --num-threads 1", par)]:
     print(f"{name:58}{t:9.1f}{t / floor:9.2f}")
 PY

@@ -62,9 +62,14 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::SetDataContext(core::MainWindowViewModel* viewModel) {
-    if (viewModel_)
-        viewModel_->RemovePropertyChanged(subscription_);
+    core::MainWindowViewModel* previous = viewModel_;
     viewModel_ = viewModel;
+    OnDataContextChanged(previous);
+}
+
+void MainWindow::OnDataContextChanged(core::MainWindowViewModel* previous) {
+    if (previous)
+        previous->RemovePropertyChanged(subscription_);
     if (!viewModel_)
         return;
     subscription_ = viewModel_->AddPropertyChanged(

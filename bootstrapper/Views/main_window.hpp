@@ -41,6 +41,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Detaches from `previous` and attaches to the current data context.
+    void OnDataContextChanged(core::MainWindowViewModel* previous);
     // Runs on the thread that changed the property: reads the new value there and posts it to
     // `window` on the UI thread. Only the display properties are handled.
     static void OnViewModelPropertyChanged(const QPointer<MainWindow>& window,

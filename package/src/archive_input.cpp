@@ -12,7 +12,6 @@
 namespace bs::package {
 namespace {
 
-constexpr std::size_t CallbackBuffer = 256 * 1024;
 constexpr const char* EndOfStream = "Unable to read beyond the end of the stream.";
 
 TarEntryKind KindOf(archive_entry* entry) {
@@ -32,10 +31,11 @@ TarEntryKind KindOf(archive_entry* entry) {
 
 } // namespace
 
-ArchiveInput::ArchiveInput(ByteSource& source) : source_(source), archive_(archive_read_new()), buffer_(CallbackBuffer) {
+ArchiveInput::ArchiveInput(ReadAheadSource& source) : source_(source), archive_(archive_read_new()) {
     if (archive_ == nullptr) {
         throw std::bad_alloc();
     }
+    const Utf8ThreadLocale::Scope utf8(utf8_); // the name conversion is chosen here
     archive_read_support_format_tar(archive_);
     archive_read_set_format_option(archive_, "tar", "hdrcharset", "UTF-8");
 }
@@ -45,10 +45,10 @@ ArchiveInput::~ArchiveInput() { archive_read_free(archive_); }
 long ArchiveInput::ReadCallback(struct archive* a, void* self, const void** out) {
     auto* me = static_cast<ArchiveInput*>(self);
     try {
-        const std::size_t n = me->source_.Read(me->buffer_);
-        *out = me->buffer_.data();
-        me->delivered_ += n;
-        return static_cast<long>(n);
+        const std::span<const std::byte> block = me->source_.NextBlock();
+        *out = block.data();
+        me->delivered_ += block.size();
+        return static_cast<long>(block.size());
     } catch (...) {
         me->sourceError_ = std::current_exception();
         archive_set_error(a, EIO, "source error");
@@ -69,6 +69,7 @@ void ArchiveInput::Fail() {
 }
 
 std::optional<TarEntryHeader> ArchiveInput::Next() {
+    const Utf8ThreadLocale::Scope utf8(utf8_);
     if (!opened_) {
         if (archive_read_open(archive_, this, nullptr, &ArchiveInput::ReadCallback, nullptr) != ARCHIVE_OK) {
             if (!sourceError_ && delivered_ < 512) {

@@ -1,13 +1,14 @@
 #pragma once
-// libarchive's tar reader (tar format only, no filters, UTF-8 names) over a ByteSource. Used by
-// one thread at a time. Any warning is an error: a name libarchive could not take whole is never
-// handed on in a shortened form.
+// libarchive's tar reader (tar format only, no filters, UTF-8 names) over a read-ahead source,
+// whose blocks the read callback hands over without copying. Used by one thread at a time. Any
+// warning is an error: a name libarchive could not take whole is never handed on shortened.
 #include <cstdint>
 #include <exception>
 #include <optional>
 #include <vector>
 
-#include "package/byte_source.hpp"
+#include "read_ahead_source.hpp"
+#include "thread_locale.hpp"
 #include "package/tar_reader.hpp"
 
 struct archive;
@@ -16,7 +17,7 @@ namespace bs::package {
 
 class ArchiveInput final {
 public:
-    explicit ArchiveInput(ByteSource& source);
+    explicit ArchiveInput(ReadAheadSource& source);
     ~ArchiveInput();
     ArchiveInput(const ArchiveInput&) = delete;
     ArchiveInput& operator=(const ArchiveInput&) = delete;
@@ -30,9 +31,9 @@ private:
     static long ReadCallback(struct archive* a, void* self, const void** out);
     [[noreturn]] void Fail();
 
-    ByteSource& source_;
+    ReadAheadSource& source_;
+    Utf8ThreadLocale utf8_;
     struct archive* archive_ = nullptr;
-    std::vector<std::byte> buffer_;
     std::exception_ptr sourceError_;
     std::uint64_t delivered_ = 0;
     bool opened_ = false;

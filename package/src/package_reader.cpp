@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 
 #include "common/errors.hpp"
 #include "entry_target.hpp"
@@ -40,7 +41,8 @@ void UpdateEntry(const TarEntryHeader& header, const MemoryEntry& entry, const f
     }
     std::error_code ec;
     if (header.Kind == TarEntryKind::RegularFile &&
-        fs::symlink_status(target->Path, ec).type() == fs::file_type::regular && SameContent(target->Path, entry, worker, token)) {
+        fs::symlink_status(target->Path, ec).type() == fs::file_type::regular &&
+        SameContent(target->Path, entry, worker, token)) {
         return;
     }
     MemoryEntry::Reader data(entry);
@@ -71,7 +73,8 @@ void PackageReader::UpdateFromArchiveAsync(const fs::path& destinationFolder, st
         throw ArgumentError("The value cannot be an empty string. (Parameter 'destinationFolder')");
     }
     const fs::path root = AbsoluteFolder(destinationFolder);
-    TarReader reader(OpenPackage(ArchivePath, ArchivePassword, ArchiveIv), token);
+    const fs::path archive(std::u8string(ArchivePath.begin(), ArchivePath.end())); // UTF-8 text
+    TarReader reader(OpenPackage(archive, ArchivePassword, ArchiveIv), token);
     UpdateWorkloadAsync(reader, root, token);
 }
 

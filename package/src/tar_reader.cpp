@@ -1,16 +1,13 @@
 #include "package/tar_reader.hpp"
 
-#include <thread>
+#include <vector>
 
 #include "archive_input.hpp"
-#include "common/errors.hpp"
-#include "entry_queue.hpp"
-#include "thread_locale.hpp"
+#include "read_ahead_source.hpp"
 
 namespace bs::package {
 namespace {
 
-constexpr std::size_t QueueItems = 24;
 constexpr std::size_t ChunkSize = 256 * 1024;
 
 } // namespace
@@ -32,97 +29,33 @@ const char* TarEntryKindName(TarEntryKind kind) noexcept {
 class TarReader::Impl final {
 public:
     Impl(std::unique_ptr<ByteSource> source, std::stop_token token)
-        : source_(std::move(source)), queue_(QueueItems),
-          thread_([this, token](std::stop_token own) { Decode(token, own); }) {}
-
-    ~Impl() {
-        queue_.Close();
-        thread_.request_stop();
-        thread_.join();
-    }
+        : source_(std::move(source), std::move(token)), input_(source_), chunk_(ChunkSize) {}
 
     std::optional<TarEntryHeader> NextEntry() {
-        ReleaseChunk();
-        for (;;) {
-            EntryItem& front = queue_.Front();
-            switch (front.Kind) {
-            case EntryItem::Type::Data:
-                queue_.GiveBuffer(queue_.PopFront().Data);
-                continue;
-            case EntryItem::Type::Header:
-                return queue_.PopFront().Header;
-            case EntryItem::Type::End:
-                return std::nullopt; // stays at the front: every later call ends too
-            case EntryItem::Type::Error:
-                std::rethrow_exception(front.Failure);
-            }
+        if (ended_) {
+            return std::nullopt;
         }
+        std::optional<TarEntryHeader> header = input_.Next();
+        ended_ = !header;
+        dataLeft_ = header && header->Kind == TarEntryKind::RegularFile;
+        return header;
     }
 
     std::span<const std::byte> ReadData() {
-        ReleaseChunk();
-        EntryItem& front = queue_.Front();
-        if (front.Kind == EntryItem::Type::Error) {
-            std::rethrow_exception(front.Failure);
-        }
-        if (front.Kind != EntryItem::Type::Data) {
+        if (!dataLeft_) {
             return {};
         }
-        chunk_ = queue_.PopFront().Data;
-        return chunk_;
+        const std::size_t n = input_.ReadData(chunk_);
+        dataLeft_ = n != 0;
+        return std::span<const std::byte>(chunk_.data(), n);
     }
 
 private:
-    void ReleaseChunk() {
-        if (!chunk_.empty()) {
-            queue_.GiveBuffer(std::move(chunk_));
-            chunk_ = {};
-        }
-    }
-
-    void Decode(const std::stop_token& caller, const std::stop_token& own) {
-        auto stopped = [&] { return caller.stop_requested() || own.stop_requested(); };
-        EntryItem last;
-        last.Kind = EntryItem::Type::End;
-        try {
-            const Utf8ThreadLocale utf8;
-            ArchiveInput input(*source_);
-            while (!stopped()) {
-                std::optional<TarEntryHeader> header = input.Next();
-                if (!header) {
-                    break;
-                }
-                const bool hasData = header->Kind == TarEntryKind::RegularFile && header->Size > 0;
-                if (!queue_.Push({EntryItem::Type::Header, std::move(*header), {}, nullptr})) {
-                    return;
-                }
-                while (hasData && !stopped()) {
-                    std::vector<std::byte> buffer = queue_.TakeBuffer(ChunkSize);
-                    const std::size_t n = input.ReadData(buffer);
-                    if (n == 0) {
-                        queue_.GiveBuffer(std::move(buffer));
-                        break;
-                    }
-                    buffer.resize(n);
-                    if (!queue_.Push({EntryItem::Type::Data, {}, std::move(buffer), nullptr})) {
-                        return;
-                    }
-                }
-            }
-            if (stopped()) {
-                throw CancelledError();
-            }
-        } catch (...) {
-            last.Kind = EntryItem::Type::Error;
-            last.Failure = std::current_exception();
-        }
-        queue_.Push(std::move(last));
-    }
-
-    std::unique_ptr<ByteSource> source_;
-    EntryQueue queue_;
+    ReadAheadSource source_;
+    ArchiveInput input_;
     std::vector<std::byte> chunk_;
-    std::jthread thread_;
+    bool ended_ = false;
+    bool dataLeft_ = false;
 };
 
 TarReader::TarReader(std::unique_ptr<ByteSource> source, std::stop_token token)

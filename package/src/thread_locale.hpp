@@ -1,7 +1,7 @@
 #pragma once
-// Makes the calling thread's character conversions UTF-8 for this object's lifetime, so that
-// libarchive hands over non-ASCII entry names whole whatever the process locale is. Thread-local;
-// the process locale is not touched.
+// A UTF-8 character-conversion locale that a Scope makes current for the calling thread only, so
+// libarchive hands over non-ASCII entry names whole whatever the process locale is. The process
+// locale is never touched. Not shared between threads.
 namespace bs::package {
 
 class Utf8ThreadLocale final {
@@ -11,9 +11,20 @@ public:
     Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
     Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
 
+    class Scope final {
+    public:
+        explicit Scope(const Utf8ThreadLocale& locale);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        void* previous_ = nullptr;
+        bool active_ = false;
+    };
+
 private:
     void* locale_ = nullptr;
-    void* previous_ = nullptr;
 };
 
 } // namespace bs::package

@@ -2,8 +2,10 @@
 
 namespace bs::package {
 
-// libarchive converts names through the wide-character API on Windows; nothing to set.
+// libarchive converts names through the wide-character API on Windows; nothing to switch.
 Utf8ThreadLocale::Utf8ThreadLocale() = default;
 Utf8ThreadLocale::~Utf8ThreadLocale() = default;
+Utf8ThreadLocale::Scope::Scope(const Utf8ThreadLocale&) {}
+Utf8ThreadLocale::Scope::~Scope() = default;
 
 } // namespace bs::package

@@ -68,7 +68,9 @@ TEST(BuildCacheTest, DriveResultsDecideBoxShutdownAndInstall) {
         EXPECT_EQ(vm.IsShutdownRequested(), !c.installs);
         EXPECT_EQ(PackageSteps(f.log), c.installs ? (Events{"CheckPackageStatus", "InstallPackages", "WriteInstalledPackageList"})
                                                   : Events{"CheckPackageStatus"});
-        if (c.code == 2) EXPECT_LT(f.log.IndexOf("box:" + box), f.log.IndexOf("InstallPackages"));
+        if (c.code == 2) {
+            EXPECT_LT(f.log.IndexOf("box:" + box), f.log.IndexOf("InstallPackages"));
+        }
     }
 }
 
@@ -126,9 +128,10 @@ TEST(CachePrepTest, ChecksOnlyWhenUpToDateAndCheckingIsOn) {
         vm.CachePrep(c.check, "/run/cache");
         EXPECT_EQ(checked, c.checked);
         EXPECT_EQ(f.log.Contains("ResetInstalledPackageList"), c.rebuilt);
-        if (c.rebuilt)
+        if (c.rebuilt) {
             EXPECT_EQ(PackageSteps(f.log), (Events{"CheckPackageStatus", "DeleteCache", "ResetInstalledPackageList",
                                                    "InstallPackages", "WriteInstalledPackageList"}));
+        }
         EXPECT_TRUE(f.Boxes().empty());
         EXPECT_FALSE(f.log.Contains("shutdown 0"));
     }

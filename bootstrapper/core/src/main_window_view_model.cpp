@@ -17,23 +17,31 @@ enum Property { kWindowDecoration, kTransparencyLevels, kMessageString, kIsStatu
                 kIsWindowVisible, kWindowTitle, kShowSplashImage, kStackVAlignment };
 
 template <class Args>
-const std::vector<Args>& ArgsCache() {
-    static const std::vector<Args> cache = [] {
-        std::vector<Args> made;
-        made.reserve(kPropertyNames.size());
-        for (const char* name : kPropertyNames)
-            made.emplace_back(name);
-        return made;
-    }();
+std::vector<Args> MakeArgs() {
+    std::vector<Args> made;
+    made.reserve(kPropertyNames.size());
+    for (const char* name : kPropertyNames)
+        made.emplace_back(name);
+    return made;
+}
+
+// One immutable argument object per property, made the first time a table is needed.
+const std::vector<PropertyChangingEventArgs>& PropertyChangingArgsCache() {
+    static const std::vector<PropertyChangingEventArgs> cache = MakeArgs<PropertyChangingEventArgs>();
     return cache;
 }
 
-const PropertyChangingEventArgs& Changing(Property p) { return ArgsCache<PropertyChangingEventArgs>()[p]; }
-const PropertyChangedEventArgs& Changed(Property p) { return ArgsCache<PropertyChangedEventArgs>()[p]; }
+const std::vector<PropertyChangedEventArgs>& PropertyChangedArgsCache() {
+    static const std::vector<PropertyChangedEventArgs> cache = MakeArgs<PropertyChangedEventArgs>();
+    return cache;
+}
+
+const PropertyChangingEventArgs& Changing(Property p) { return PropertyChangingArgsCache()[p]; }
+const PropertyChangedEventArgs& Changed(Property p) { return PropertyChangedArgsCache()[p]; }
 
 template <class Args>
-const Args* Find(const std::string& name) {
-    for (const Args& args : ArgsCache<Args>())
+const Args* Find(const std::vector<Args>& cache, const std::string& name) {
+    for (const Args& args : cache)
         if (args.PropertyName() == name)
             return &args;
     return nullptr;
@@ -64,11 +72,11 @@ MainWindowViewModel::MainWindowViewModel(IAppHost& host, IImageLoader& images)
 MainWindowViewModel::~MainWindowViewModel() = default;
 
 const PropertyChangingEventArgs* MainWindowViewModel::CachedChangingArgs(const std::string& name) {
-    return Find<PropertyChangingEventArgs>(name);
+    return Find(PropertyChangingArgsCache(), name);
 }
 
 const PropertyChangedEventArgs* MainWindowViewModel::CachedChangedArgs(const std::string& name) {
-    return Find<PropertyChangedEventArgs>(name);
+    return Find(PropertyChangedArgsCache(), name);
 }
 
 void MainWindowViewModel::SetWindowDecoration(WindowDecorations value) {

@@ -20,4 +20,7 @@ public:
     static const QStringList& Files();
 };
 
+// Registers the branding font collection with the application (BrandingFont::Register).
+inline bool UseBrandingFont() { return BrandingFont::Register(); }
+
 } // namespace bs::branding

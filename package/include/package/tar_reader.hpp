@@ -1,7 +1,8 @@
 #pragma once
-// Reads the entries of a tar stream (ustar, PAX, GNU and V7 headers) in archive order. Decoding
-// runs on a thread of its own, a bounded number of data chunks ahead of the consumer, so memory
-// stays flat. One consumer thread only. Destroying the reader stops and joins its thread.
+// Reads the entries of a tar stream (ustar, PAX, GNU and V7 headers) in archive order. The
+// source (decryption and decompression) runs on a thread of its own, a bounded number of blocks
+// ahead of the reader, so memory stays flat. One reader thread only. Destroying the reader stops
+// and joins that thread.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -116,9 +116,8 @@ public:
     IAppHost& Host() const { return host_; }
 
     // --- Boot workflow ---
-    // Workflow members: declared in this section and implemented in the workflow's own source
-    // files (src/boot_workflow_stub.cpp holds OnLoaded until then; remove it when it is replaced).
-    // Members outside this section serve the window and every workflow step.
+    // The workflow's members (boot_workflow*.cpp, cache_preparation.cpp, game_launch.cpp). Members
+    // outside this section serve the window and every workflow step.
 
     // Launch mode, layout and the start of the workflow. UI thread, once the window has loaded.
     // StartTask then runs on a background thread of its own; nothing waits for it.

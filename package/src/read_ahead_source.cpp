@@ -1,0 +1,118 @@
+#include "read_ahead_source.hpp"
+
+#include <algorithm>
+
+#include "common/errors.hpp"
+
+namespace bs::package {
+namespace {
+
+constexpr std::size_t BlockSize = 256 * 1024;
+constexpr std::size_t MaxBlocks = 16;
+
+} // namespace
+
+ReadAheadSource::ReadAheadSource(std::unique_ptr<ByteSource> inner, std::stop_token token)
+    : inner_(std::move(inner)),
+      thread_([this, token](std::stop_token own) { Produce(token, own); }) {}
+
+ReadAheadSource::~ReadAheadSource() {
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+    }
+    changed_.notify_all();
+    thread_.request_stop();
+    thread_.join();
+}
+
+bool ReadAheadSource::Push(Block block) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return closed_ || blocks_.size() < MaxBlocks; });
+    if (closed_) {
+        return false;
+    }
+    blocks_.push_back(std::move(block));
+    changed_.notify_all();
+    return true;
+}
+
+void ReadAheadSource::Produce(const std::stop_token& caller, const std::stop_token& own) {
+    Block last;
+    last.Last = true;
+    while (!last.Failure) {
+        std::vector<std::byte> buffer;
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                buffer = std::move(free_.back());
+                free_.pop_back();
+            }
+        }
+        buffer.resize(BlockSize);
+        std::size_t filled = 0;
+        try {
+            if (caller.stop_requested() || own.stop_requested()) {
+                throw CancelledError();
+            }
+            while (filled < buffer.size()) {
+                const std::size_t n = inner_->Read(std::span(buffer).subspan(filled));
+                if (n == 0) {
+                    break;
+                }
+                filled += n;
+            }
+        } catch (...) {
+            last.Failure = std::current_exception(); // after the bytes read before it
+        }
+        if (filled == 0) {
+            break;
+        }
+        buffer.resize(filled);
+        if (!Push({std::move(buffer), nullptr, false})) {
+            return;
+        }
+    }
+    Push(std::move(last));
+}
+
+std::span<const std::byte> ReadAheadSource::NextBlock() {
+    if (ended_) {
+        if (current_.Failure) {
+            std::rethrow_exception(current_.Failure);
+        }
+        return {};
+    }
+    std::unique_lock lock(mutex_);
+    if (current_.Data.capacity() != 0) {
+        free_.push_back(std::move(current_.Data));
+    }
+    changed_.wait(lock, [&] { return !blocks_.empty(); });
+    current_ = std::move(blocks_.front());
+    blocks_.pop_front();
+    changed_.notify_all();
+    lock.unlock();
+    offset_ = 0;
+    if (current_.Last) {
+        ended_ = true;
+        if (current_.Failure) {
+            std::rethrow_exception(current_.Failure);
+        }
+        return {};
+    }
+    return current_.Data;
+}
+
+std::size_t ReadAheadSource::Read(std::span<std::byte> buffer) {
+    if (offset_ == current_.Data.size() || current_.Last) {
+        if (NextBlock().empty()) {
+            return 0;
+        }
+    }
+    const std::size_t n = std::min(buffer.size(), current_.Data.size() - offset_);
+    std::copy_n(current_.Data.begin() + static_cast<std::ptrdiff_t>(offset_), n, buffer.begin());
+    offset_ += n;
+    return n;
+}
+
+} // namespace bs::package

@@ -1,0 +1,53 @@
+#pragma once
+// Runs the source below it (file, decryption, Brotli) on a thread of its own, a bounded number of
+// blocks ahead of the reader, so decompression never waits for the files being written. One
+// reader thread only. Errors of the inner source reach the reader in order, after the blocks read
+// before them. Destruction stops and joins the thread.
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include "package/byte_source.hpp"
+
+namespace bs::package {
+
+class ReadAheadSource final : public ByteSource {
+public:
+    ReadAheadSource(std::unique_ptr<ByteSource> inner, std::stop_token token);
+    ~ReadAheadSource() override;
+    ReadAheadSource(const ReadAheadSource&) = delete;
+    ReadAheadSource& operator=(const ReadAheadSource&) = delete;
+
+    // The next block, valid until the next call; empty at the end. Throws the inner source's
+    // error, or bs::CancelledError once the token is triggered.
+    std::span<const std::byte> NextBlock();
+    std::size_t Read(std::span<std::byte> buffer) override;
+
+private:
+    struct Block {
+        std::vector<std::byte> Data;
+        std::exception_ptr Failure; // set on the last block when the inner source failed
+        bool Last = false;
+    };
+    void Produce(const std::stop_token& caller, const std::stop_token& own);
+    bool Push(Block block);
+
+    std::unique_ptr<ByteSource> inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Block> blocks_;
+    std::vector<std::vector<std::byte>> free_;
+    Block current_;
+    std::size_t offset_ = 0;
+    bool closed_ = false;
+    bool ended_ = false;
+    std::jthread thread_;
+};
+
+} // namespace bs::package
