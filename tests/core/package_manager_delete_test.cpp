@@ -23,10 +23,10 @@ protected:
     }
 
     // A cache folder holding game data, our list, a foreign file and links that point outside.
-    void Fill(const fs::path& folder, bool withList) {
+    void Fill(const fs::path& folder, bool withList, bool withForeign = true) {
         WriteText(folder / "GameData" / "www" / "a.js", "a");
         if (withList) WriteText(folder / kList, "{}");
-        WriteText(folder / "foreign" / "data.txt", "someone else's");
+        if (withForeign) WriteText(folder / "foreign" / "data.txt", "someone else's");
         fs::create_directory_symlink(outside_, folder / "GameData" / "link-to-folder");
         fs::create_symlink(outside_ / "precious.txt", folder / "GameData" / "link-to-file");
     }
@@ -57,13 +57,15 @@ TEST_F(DeleteCacheTest, TemporaryCacheGoesWholeWithoutFollowingLinks) {
     EXPECT_NO_THROW(manager->DeleteCache());
 }
 
-TEST_F(DeleteCacheTest, OwnPermanentCacheGoesWhole) {
+TEST_F(DeleteCacheTest, PermanentCacheOfItsOwnGoesWhole) {
     const fs::path cache = fs::path(platform::CommonAppDataFolder()) / "Studio" / "Game";
-    Fill(cache, true);
-    Permanent("Studio/Game", cache)->DeleteCache();
-    EXPECT_FALSE(fs::exists(cache));
-    EXPECT_TRUE(fs::exists(cache.parent_path()));
-    ExpectOutsideUntouched();
+    for (const bool withList : {true, false}) {
+        Fill(cache, withList, false);
+        Permanent("Studio/Game", cache)->DeleteCache();
+        EXPECT_FALSE(fs::exists(cache));
+        EXPECT_TRUE(fs::exists(cache.parent_path()));
+        ExpectOutsideUntouched();
+    }
 }
 
 struct SharedFolderCase {
@@ -74,7 +76,7 @@ struct SharedFolderCase {
 
 class SharedFolder : public DeleteCacheTest, public ::testing::WithParamInterface<SharedFolderCase> {};
 
-// Folders that may hold other data keep everything but the game data and our list.
+// Folders that hold other data, or may be shared, keep everything but the game data and our list.
 TEST_P(SharedFolder, KeepsWhatTheBootstrapperDidNotWrite) {
     const fs::path common = platform::CommonAppDataFolder();
     const std::string configured = GetParam().configured;
@@ -93,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedFolder,
                                            SharedFolderCase{"BlankPath", " ", true},
                                            SharedFolderCase{"CommonFolderItself", ".", true},
                                            SharedFolderCase{"AboveCommonFolder", "..", true},
-                                           SharedFolderCase{"NoListOfOurs", "Studio/Game", false}),
+                                           SharedFolderCase{"NoListOfOurs", "Studio/Game", false},
+                                           SharedFolderCase{"OtherDataBesideOurs", "Studio/Game", true},
+                                           SharedFolderCase{"ElsewhereWithOtherData", "../elsewhere", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeleteCacheTest, LinkAsCacheFolderIsRemovedAsALink) {

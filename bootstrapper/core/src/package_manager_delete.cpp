@@ -28,48 +28,38 @@ bool IsSameOrBelow(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
-bool IsRegularFileNoLink(const fs::path& path) {
-    std::error_code error;
-    return fs::symlink_status(path, error).type() == fs::file_type::regular;
-}
-
 } // namespace
 
-// A folder is the bootstrapper's own when it made the name itself (temporary cache, packaged
-// application's cache) or, for a permanent cache, when the configured folder is named, is neither
-// a file-system root nor the common application-data folder (or above it), and holds our list.
+// A permanent cache folder may only go itself when it is a folder of its own: named by the
+// manifest, neither a file-system root nor the common application-data folder (or above it).
 bool PackageManager::InstallFolderIsOwned() const {
-    if (temporaryOrPackaged_) {
-        return true;
-    }
     if (IsBlank(configuredCacheFolder_)) {
         return false;
     }
     const fs::path folder = Resolved(installFolder_);
-    if (!folder.has_relative_path()) {
-        return false;
-    }
-    if (IsSameOrBelow(Resolved(platform::CommonAppDataFolder()), folder)) {
-        return false;
-    }
-    return IsRegularFileNoLink(folder / ListFileName);
+    return folder.has_relative_path() && !IsSameOrBelow(Resolved(platform::CommonAppDataFolder()), folder);
 }
 
+// The bootstrapper names the temporary and the packaged cache folder itself, so they go whole.
+// A permanent cache folder is configured and may hold other data: only what the bootstrapper
+// writes there goes (the game data and the list), then the folder itself when that left it empty.
 void PackageManager::DeleteCache() {
     const fs::path folder = PathFromUtf8(installFolder_);
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
         return;
     }
-    if (InstallFolderIsOwned()) {
+    if (temporaryOrPackaged_) {
         platform::RemoveTree(installFolder_);
         return;
     }
-    // Possibly shared with other data: remove only what the bootstrapper writes there.
     platform::RemoveTree(JoinPath({installFolder_, "GameData"}));
     const fs::path list = folder / ListFileName;
-    if (IsRegularFileNoLink(list)) {
+    if (fs::symlink_status(list, error).type() == fs::file_type::regular) {
         fs::remove(list);
+    }
+    if (InstallFolderIsOwned() && fs::is_empty(folder)) {
+        fs::remove(folder);
     }
 }
 
