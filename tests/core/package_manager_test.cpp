@@ -36,7 +36,12 @@ protected:
                     const std::vector<std::pair<std::string, std::string>>& files,
                     const std::string& password = {}, const std::string& iv = {}) {
         std::vector<tools::TarEntrySpec> entries;
-        for (const auto& [name, content] : files) entries.push_back({name, '0', content});
+        for (const auto& [name, content] : files) {
+            tools::TarEntrySpec entry;
+            entry.Name = name;
+            entry.Data = content;
+            entries.push_back(entry);
+        }
         const fs::path file = Root() / "packages" / (id + ".pak");
         fs::create_directories(file.parent_path());
         tools::WritePackage(entries, file, password, iv);

@@ -18,11 +18,12 @@ TEST(PathRules, JoinSkipsEmptyPartsAndLetRootedPartsReplace) {
         {{"a", "\\abs"}, "\\abs"},
         {{"", ""}, ""},
         {{"/base/", "x/y", "z"}, "/base/x/y/z"},
-        {{"a", "C:\\game"}, "a/C:\\game"},  // a drive letter roots a path on Windows only
     };
     for (const Case& c : cases) {
         EXPECT_EQ(JoinPath(c.parts), c.expected);
     }
+    // A drive letter roots a path on Windows only; elsewhere "C:" is an ordinary name.
+    EXPECT_EQ(JoinPath({"a", "C:\\game"}), kDriveLetterRoots ? "C:\\game" : "a/C:\\game");
 }
 
 TEST(PathRules, BothSeparatorsBecomeTheNativeOne) {

@@ -50,6 +50,9 @@ struct PropertyCase {
     std::function<void(MainWindowViewModel&)> same;     // to the value it already has
 };
 
+// Keeps test names stable: without it the parameter prints as raw bytes, addresses included.
+void PrintTo(const PropertyCase& property, std::ostream* out) { *out << property.name; }
+
 std::string Levels(const MainWindowViewModel& vm) {
     return std::to_string(reinterpret_cast<std::uintptr_t>(vm.TransparencyLevels().get()));
 }

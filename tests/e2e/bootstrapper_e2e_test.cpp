@@ -12,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
-constexpr auto kMinute = std::chrono::minutes(1);
+// Guards against a hang, not time limits: a sanitizer build spends most of a minute on each key
+// derivation of the metadata files.
+constexpr auto kPatience = std::chrono::minutes(8);
 const char* const kErrorTitle = "Ack! An error occured.";
 
 std::string Read(const fs::path& file) { return ReadText(file); }
@@ -33,7 +35,7 @@ TEST(BootstrapperE2E, NormalStartUnpacksLaunchesWithExactArgumentsAndDeletesTheT
     auto env = scene.Env();
     env["SAMPLE_GAME_HOLD"] = (scene.Root() / "release").string();
     auto bootstrapper = scene.Start({}, env);
-    ASSERT_TRUE(WaitUntil([&] { return !scene.GameArguments().empty(); }, kMinute)) << bootstrapper->Output();
+    ASSERT_TRUE(WaitUntil([&] { return !scene.GameArguments().empty(); }, kPatience)) << bootstrapper->Output();
 
     const Args args = scene.GameArguments();
     ASSERT_EQ(args.size(), 6u) << Read(scene.Report());
@@ -55,7 +57,7 @@ TEST(BootstrapperE2E, NormalStartUnpacksLaunchesWithExactArgumentsAndDeletesTheT
     EXPECT_NE(list.find("\"content\""), std::string::npos) << list;
 
     std::ofstream(scene.Root() / "release") << "go";
-    EXPECT_EQ(bootstrapper->Wait(kMinute), 0) << bootstrapper->Output();
+    EXPECT_EQ(bootstrapper->Wait(kPatience), 0) << bootstrapper->Output();
     EXPECT_FALSE(fs::exists(cache));
     EXPECT_TRUE(Tree(scene.Temp()).empty()) << ::testing::PrintToString(Tree(scene.Temp()));
 }
@@ -155,7 +157,7 @@ TEST(BootstrapperE2E, SecondInstanceIsRefusedWithABoxWhileTheFirstRuns) {
     auto env = scene.Env();
     env["SAMPLE_GAME_HOLD"] = (scene.Root() / "release").string();
     auto first = scene.Start({}, env, "first.out");
-    ASSERT_TRUE(WaitUntil([&] { return !scene.GameArguments().empty(); }, kMinute)) << first->Output();
+    ASSERT_TRUE(WaitUntil([&] { return !scene.GameArguments().empty(); }, kPatience)) << first->Output();
     const std::string firstReport = Read(scene.Report());
 
     VirtualDisplay display;
@@ -164,8 +166,8 @@ TEST(BootstrapperE2E, SecondInstanceIsRefusedWithABoxWhileTheFirstRuns) {
     secondEnv["QT_QPA_PLATFORM"] = "xcb";
     secondEnv["SAMPLE_GAME_REPORT"] = (scene.Root() / "second-report.txt").string();
     auto second = scene.Start({"--cleanup"}, secondEnv, "second.out");
-    ASSERT_TRUE(display.PressOkOn(kErrorTitle, kMinute)) << second->Output();
-    EXPECT_EQ(second->Wait(kMinute), 0) << second->Output();
+    ASSERT_TRUE(display.PressOkOn(kErrorTitle, kPatience)) << second->Output();
+    EXPECT_EQ(second->Wait(kPatience), 0) << second->Output();
     EXPECT_FALSE(fs::exists(scene.Root() / "second-report.txt"));
 
     // The first instance and its cache are untouched; it ends normally once its game exits.
@@ -173,7 +175,7 @@ TEST(BootstrapperE2E, SecondInstanceIsRefusedWithABoxWhileTheFirstRuns) {
     EXPECT_TRUE(HasCacheFiles(data.parent_path()));
     EXPECT_FALSE(first->Wait(std::chrono::milliseconds(0)).has_value());
     std::ofstream(scene.Root() / "release") << "go";
-    EXPECT_EQ(first->Wait(kMinute), 0) << first->Output();
+    EXPECT_EQ(first->Wait(kPatience), 0) << first->Output();
     EXPECT_EQ(Read(scene.Report()), firstReport);
 }
 
@@ -187,8 +189,8 @@ TEST(BootstrapperE2E, MissingProgramFileIsShownAndTheRunEnds) {
     env["DISPLAY"] = display.Name();
     env["QT_QPA_PLATFORM"] = "xcb";
     auto bootstrapper = scene.Start({}, env);
-    ASSERT_TRUE(display.PressOkOn(kErrorTitle, kMinute)) << bootstrapper->Output();
-    EXPECT_EQ(bootstrapper->Wait(kMinute), 0) << bootstrapper->Output();
+    ASSERT_TRUE(display.PressOkOn(kErrorTitle, kPatience)) << bootstrapper->Output();
+    EXPECT_EQ(bootstrapper->Wait(kPatience), 0) << bootstrapper->Output();
     EXPECT_TRUE(scene.GameArguments().empty());
     EXPECT_TRUE(Tree(scene.Temp()).empty()) << ::testing::PrintToString(Tree(scene.Temp()));
 }
@@ -203,8 +205,8 @@ TEST(BootstrapperE2E, UndecryptableManifestIsWrittenOutAndShown) {
     env["DISPLAY"] = display.Name();
     env["QT_QPA_PLATFORM"] = "xcb";
     auto bootstrapper = scene.Start({}, env);
-    ASSERT_TRUE(display.PressOkOn(kErrorTitle, kMinute)) << bootstrapper->Output();
-    EXPECT_EQ(bootstrapper->Wait(kMinute), 0) << bootstrapper->Output();
+    ASSERT_TRUE(display.PressOkOn(kErrorTitle, kPatience)) << bootstrapper->Output();
+    EXPECT_EQ(bootstrapper->Wait(kPatience), 0) << bootstrapper->Output();
     // The error's kind and message: which reader error it is depends on the bytes.
     const std::string out = bootstrapper->Output();
     const std::size_t kind = out.find("bs::");

@@ -43,7 +43,7 @@ bool GameScene::WriteGame(const std::vector<std::string>& options) {
     std::vector<std::string> argv = {E2E_WRITE_SAMPLE_GAME, Game().string()};
     argv.insert(argv.end(), options.begin(), options.end());
     ChildProcess writer(argv, Env(), root_ / "writer.out");
-    const auto code = writer.Wait(std::chrono::minutes(5));
+    const auto code = writer.Wait(std::chrono::minutes(8));
     lastOutput_ = writer.Output();
     return code == 0;
 }
@@ -58,7 +58,7 @@ std::unique_ptr<ChildProcess> GameScene::Start(const std::vector<std::string>& a
 
 std::optional<int> GameScene::Run(const std::vector<std::string>& args) {
     auto process = Start(args, Env());
-    const auto code = process->Wait(std::chrono::minutes(2));
+    const auto code = process->Wait(std::chrono::minutes(8));
     lastOutput_ = process->Output();
     return code;
 }

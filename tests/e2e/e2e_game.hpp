@@ -27,7 +27,8 @@ public:
     // Starts the bootstrapper of the game folder with `args` (after its own path).
     std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& args, const Environment& env,
                                         const std::string& outputName = "bootstrapper.out");
-    // Starts it and waits (two minutes at most) for its exit code; none when it did not end.
+    // Starts it and waits for its exit code (eight minutes at most, a guard against a hang); none
+    // when it did not end.
     std::optional<int> Run(const std::vector<std::string>& args = {});
 
     const std::filesystem::path& Root() const { return root_; }

@@ -24,9 +24,10 @@ public:
     // Reads the list again and compares it with the manifest's base packages. When the list was
     // made under the other encryption flag, deletes the cache and resets the list first.
     virtual PackageStatus CheckPackageStatus() = 0;
-    // Removes the install folder with everything in it (links are removed, never followed); a
-    // permanent cache folder that might hold other data keeps everything but what the
-    // bootstrapper wrote there. Nothing when the folder does not exist.
+    // Removes the install folder with everything in it; links inside are removed, never followed.
+    // A permanent cache folder (configured, so possibly shared) loses only what the bootstrapper
+    // writes there, "GameData" and the list, and then itself when that left it empty and it is
+    // neither a root nor the common application-data folder. Nothing when the folder is missing.
     virtual void DeleteCache() = 0;
     // The in-memory list becomes empty, with the catalog's encryption flag. Nothing on disk.
     virtual void ResetInstalledPackageList() = 0;
