@@ -1,0 +1,98 @@
+// The boot workflow's error path, run headless over fakes: the console line, the box with the
+// error's own message, and the shutdown, whatever step failed.
+#include "workflow_fakes.hpp"
+
+#include <gtest/gtest.h>
+
+#include "common/errors.hpp"
+
+namespace bs::core::testing {
+namespace {
+
+using Events = std::vector<std::string>;
+
+std::string Box(const std::string& text) { return "box:" + text; }
+
+Events Steps(const EventLog& log) {
+    Events out;
+    for (const auto& e : log.Events())
+        if (e.size() < 5 || e.compare(e.size() - 5, 5, " done") != 0) out.push_back(e);
+    return out;
+}
+
+TEST(BootWorkflowTest, ErrorsOfTheSteps_GoToConsoleBoxAndShutdown) {
+    struct Case { const char* name; std::int32_t mode; std::function<void(WorkflowFixture&)> arrange;
+                  std::string console; std::string box; bool cacheDeleted; };
+    const Case cases[] = {
+        {"unreadable manifest", 0,
+         [](WorkflowFixture& f) { f.metadata->onLoad = [] { throw AccessDeniedError("Invalid password or corrupted file."); }; },
+         "bs::AccessDeniedError: Invalid password or corrupted file.", "Invalid password or corrupted file.", false},
+        {"file check fails", 0,
+         [](WorkflowFixture& f) {
+             f.Register();
+             f.ViewModel().GameFileCheck = [](const data::ListRef<data::FileEntry>&) -> std::int32_t {
+                 throw IoError("Cannot read game.dll");
+             };
+         },
+         "bs::IoError: Cannot read game.dll", "Cannot read game.dll", false},
+        {"no package manager", 0, [](WorkflowFixture& f) { f.Register(true, true, false, true); },
+         "bs::InvalidOperationError: Service missing", "Service missing", false},
+        {"no metadata handler", 0, [](WorkflowFixture& f) { f.Register(true, false, true, true); },
+         "bs::InvalidOperationError: Service missing", "Service missing", false},
+        {"prebuild install fails", 2,
+         [](WorkflowFixture& f) {
+             f.packages->status = PackageStatus::InstallRequired;
+             f.packages->onStep = [](const std::string& s) { if (s == "InstallPackages") throw InvalidDataError("Damaged package"); };
+         },
+         "bs::InvalidDataError: Damaged package", "Damaged package", false},
+        {"prebuild check fails", 2,
+         [](WorkflowFixture& f) {
+             f.Register();
+             f.ViewModel().CacheIntegrityCheck = [](const std::string&) -> std::int32_t { throw NotFoundError("File catalog not found"); };
+         },
+         "bs::NotFoundError: File catalog not found", "File catalog not found", false},
+        {"rebuild fails", 3,
+         [](WorkflowFixture& f) {
+             f.packages->onStep = [](const std::string& s) { if (s == "DeleteCache") throw AccessDeniedError("Access denied: cache"); };
+         },
+         "bs::AccessDeniedError: Access denied: cache", "Access denied: cache", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkflowFixture f;
+        c.arrange(f);
+        ::testing::internal::CaptureStdout();
+        f.Run(c.mode);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(c.console + "\n"), std::string::npos) << out;
+        EXPECT_EQ(f.Boxes(), Events{Box(c.box)});
+        EXPECT_EQ(f.Count("shutdown 0"), 1);
+        EXPECT_GT(f.log.IndexOf("shutdown 0"), f.log.IndexOf(Box(c.box)));
+        EXPECT_FALSE(f.log.Contains("InstallPackages done") && c.mode == 3);
+    }
+}
+
+TEST(BootWorkflowTest, WithoutDialogServiceTheErrorIsWrittenAndTheRunEnds) {
+    WorkflowFixture f;
+    f.Register(false);
+    ::testing::internal::CaptureStdout();
+    f.Run(0);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("bs::InvalidOperationError: Service missing"), std::string::npos);
+    EXPECT_EQ(Steps(f.log), Events{"shutdown 0"});
+}
+
+TEST(BootWorkflowTest, AFailingErrorBoxStillEndsTheRun) {
+    WorkflowFixture f;
+    f.metadata->onLoad = [] { throw InvalidDataError("Stream too short"); };
+    f.dialogs->onBox = [] { throw IoError("no display"); };
+    ::testing::internal::CaptureStdout();
+    f.Run(0);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("bs::InvalidDataError: Stream too short"), std::string::npos);
+    EXPECT_NE(out.find("bs::IoError: no display"), std::string::npos);
+    EXPECT_EQ(f.Count("shutdown 0"), 1);
+}
+
+} // namespace
+} // namespace bs::core::testing
