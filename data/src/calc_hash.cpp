@@ -3,6 +3,7 @@
 #include "file_source.hpp"
 
 #include <blake3.h>
+#include <blake3_ready.hpp>
 
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace bs::data {
 std::string PellmoorUtilities::CalcHash(const std::filesystem::path& path, std::stop_token stop) {
     constexpr std::size_t kChunk = 131072;
     detail::FileSource file(path, kChunk, std::move(stop));
+    Blake3DetectFeaturesOnce();  // CalcHash runs on many threads at once
     blake3_hasher hasher;
     blake3_hasher_init(&hasher);
     std::vector<std::byte> chunk(kChunk);

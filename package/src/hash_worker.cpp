@@ -1,27 +1,11 @@
 #include "hash_worker.hpp"
 
 #include <blake3.h>
+#include <blake3_ready.hpp>
 
 namespace bs::package {
-namespace {
 
-// BLAKE3 detects the CPU's features lazily in an unguarded global on its first use; do that
-// once, before two threads hash at the same time.
-void DetectBlake3Features() {
-    static const bool detected = [] {
-        blake3_hasher hasher;
-        blake3_hasher_init(&hasher);
-        std::uint8_t digest[BLAKE3_OUT_LEN];
-        blake3_hasher_update(&hasher, digest, 0);
-        blake3_hasher_finalize(&hasher, digest, sizeof digest);
-        return true;
-    }();
-    (void)detected;
-}
-
-} // namespace
-
-HashWorker::HashWorker() : thread_([this](std::stop_token own) { Run(own); }) { DetectBlake3Features(); }
+HashWorker::HashWorker() : thread_([this](std::stop_token own) { Run(own); }) { Blake3DetectFeaturesOnce(); }
 
 HashWorker::~HashWorker() {
     thread_.request_stop();
