@@ -9,20 +9,6 @@
 
 namespace bs::platform {
 
-NamedMutex::NamedMutex(NamedMutex&& other) noexcept
-    : held_(std::exchange(other.held_, false)), handle_(std::exchange(other.handle_, -1)) {}
-
-NamedMutex& NamedMutex::operator=(NamedMutex&& other) noexcept {
-    if (this != &other) {
-        Close();
-        held_ = std::exchange(other.held_, false);
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
-NamedMutex::~NamedMutex() { Close(); }
-
 NamedMutex NamedMutex::Create(std::string_view name, bool& createdNew) {
     NamedMutex mutex;
     createdNew = true;
