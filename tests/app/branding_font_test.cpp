@@ -33,6 +33,9 @@ struct WeightCase {
     const char* style;
 };
 
+// Names the case in test names and failure messages.
+void PrintTo(const WeightCase& c, std::ostream* out) { *out << c.style; }
+
 class FontWeightTest : public BrandingFontTest, public ::testing::WithParamInterface<WeightCase> {};
 
 TEST_P(FontWeightTest, EachWeightResolvesToTheFamilyWithLatinAndGreek) {

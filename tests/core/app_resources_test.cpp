@@ -14,6 +14,9 @@ struct CultureCase {
     const char* errorTitle;
 };
 
+// Names the case in test names and failure messages.
+void PrintTo(const CultureCase& c, std::ostream* out) { *out << c.culture; }
+
 class CultureChainTest : public ::testing::TestWithParam<CultureCase> {};
 
 TEST_P(CultureChainTest, ErrorTitleFollowsTheCultureChain) {

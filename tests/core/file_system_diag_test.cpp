@@ -23,6 +23,11 @@ struct DriveCase {
     std::int32_t expected;
 };
 
+void PrintTo(const DriveCase& c, std::ostream* out) {
+    *out << "fullControl=" << c.fullControl << " rootExists=" << c.rootExists << " free=" << c.freeBytes
+         << " requiredMB=" << c.requiredMB;
+}
+
 class DriveCheckCodeTable : public ::testing::TestWithParam<DriveCase> {};
 
 TEST_P(DriveCheckCodeTable, DecidesInTheDocumentedOrder) {

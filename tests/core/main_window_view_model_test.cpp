@@ -117,6 +117,9 @@ struct SplashCase {
     std::string expectedIcon;
 };
 
+// Names the case in test names and failure messages.
+void PrintTo(const SplashCase& c, std::ostream* out) { *out << c.name; }
+
 class SplashAssetsTest : public ViewModelTest, public ::testing::WithParamInterface<SplashCase> {};
 
 TEST_P(SplashAssetsTest, PicksThePictureAndIcon) {

@@ -74,6 +74,9 @@ struct SharedFolderCase {
     bool withList;
 };
 
+// Names the case in test names and failure messages.
+void PrintTo(const SharedFolderCase& c, std::ostream* out) { *out << c.name; }
+
 class SharedFolder : public DeleteCacheTest, public ::testing::WithParamInterface<SharedFolderCase> {};
 
 // Folders that hold other data, or may be shared, keep everything but the game data and our list.

@@ -92,6 +92,9 @@ struct StatusCase {
     PackageStatus expected;
 };
 
+// Names the case in test names and failure messages.
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
+
 class PackageStatusTable : public PackageManagerTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(PackageStatusTable, ComparesInstalledWithShipped) {

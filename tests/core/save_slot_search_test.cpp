@@ -78,6 +78,9 @@ struct AutoSaveCase {
     int expected;
 };
 
+// Names the case in test names and failure messages.
+void PrintTo(const AutoSaveCase& c, std::ostream* out) { *out << c.name; }
+
 class AutoSaveRule : public SaveSlotSearch, public ::testing::WithParamInterface<AutoSaveCase> {};
 
 TEST_P(AutoSaveRule, DecidesBetweenCandidateAndAutoSave) {
