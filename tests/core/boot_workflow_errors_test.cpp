@@ -9,17 +9,6 @@
 namespace bs::core::testing {
 namespace {
 
-using Events = std::vector<std::string>;
-
-std::string Box(const std::string& text) { return "box:" + text; }
-
-Events Steps(const EventLog& log) {
-    Events out;
-    for (const auto& e : log.Events())
-        if (e.size() < 5 || e.compare(e.size() - 5, 5, " done") != 0) out.push_back(e);
-    return out;
-}
-
 TEST(BootWorkflowTest, ErrorsOfTheSteps_GoToConsoleBoxAndShutdown) {
     struct Case { const char* name; std::int32_t mode; std::function<void(WorkflowFixture&)> arrange;
                   std::string console; std::string box; bool cacheDeleted; };

@@ -4,25 +4,12 @@
 
 #include <gtest/gtest.h>
 
-
 #include "common/errors.hpp"
 #include "core/app_resources.hpp"
 #include "platform/named_mutex.hpp"
 
 namespace bs::core::testing {
 namespace {
-
-using Events = std::vector<std::string>;
-
-std::string Box(const std::string& text) { return "box:" + text; }
-
-// The events of `log` without the "... done" markers of the fakes, for compact order checks.
-Events Steps(const EventLog& log) {
-    Events out;
-    for (const auto& e : log.Events())
-        if (e.size() < 5 || e.compare(e.size() - 5, 5, " done") != 0) out.push_back(e);
-    return out;
-}
 
 TEST(LaunchModeTest, TheLastArgumentDecidesExactlyAndWithCase) {
     struct Case { Events args; std::int32_t mode; };

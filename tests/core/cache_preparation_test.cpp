@@ -10,7 +10,6 @@
 namespace bs::core::testing {
 namespace {
 
-using Events = std::vector<std::string>;
 
 // A view model whose services the workflow would have set, with the fakes registered.
 MainWindowViewModel& Prepared(WorkflowFixture& f) {

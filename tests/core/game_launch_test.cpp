@@ -16,7 +16,6 @@ namespace bs::core::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Events = std::vector<std::string>;
 
 class GameLaunchTest : public ::testing::Test {
 protected:

@@ -182,4 +182,15 @@ private:
     std::optional<std::string> savedRuntimeDir_;
 };
 
+// Shorthands of the workflow tests: the event a shown box leaves, and the events of a log without
+// the "... done" markers of the fakes, for compact order checks.
+using Events = std::vector<std::string>;
+inline std::string Box(const std::string& text) { return "box:" + text; }
+inline Events Steps(const EventLog& log) {
+    Events out;
+    for (const auto& e : log.Events())
+        if (e.size() < 5 || e.compare(e.size() - 5, 5, " done") != 0) out.push_back(e);
+    return out;
+}
+
 } // namespace bs::core::testing
