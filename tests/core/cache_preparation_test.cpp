@@ -10,7 +10,6 @@
 namespace bs::core::testing {
 namespace {
 
-
 // A view model whose services the workflow would have set, with the fakes registered.
 MainWindowViewModel& Prepared(WorkflowFixture& f) {
     f.Register();
