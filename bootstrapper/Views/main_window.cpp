@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "busy_progress_bar.hpp"
 #include "qt_image_loader.hpp"
 
 namespace bs::app {
@@ -49,7 +49,7 @@ MainWindow::MainWindow() {
     column->setContentsMargins(5, 5, 5, 5);
     column->setSpacing(5);
     text_ = new QLabel(stack_);
-    progress_ = new QProgressBar(stack_);
+    progress_ = new BusyProgressBar(stack_);
     progress_->setTextVisible(false);
     column->addWidget(text_);
     column->addWidget(progress_);
@@ -110,6 +110,18 @@ void MainWindow::OnViewModelPropertyChanged(const QPointer<MainWindow>& self,
     } else if (name == "StackVAlignment") {
         PostTo(self, [a = vm.StackVAlignment()](MainWindow& w) { w.ApplyStackAlignment(a); });
     }
+}
+
+QProgressBar* MainWindow::ProgressBar() const {
+    return progress_;
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowBlocked)
+        progress_->SetBlocked(true);
+    else if (event->type() == QEvent::WindowUnblocked)
+        progress_->SetBlocked(false);
+    return QWidget::event(event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

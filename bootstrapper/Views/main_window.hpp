@@ -13,6 +13,8 @@ class QProgressBar;
 
 namespace bs::app {
 
+class BusyProgressBar;
+
 // GUI thread. The view model may notify from any thread: each notification posts the value it
 // carried to the window's thread. The view model must outlive the window.
 class MainWindow final : public QWidget {
@@ -30,7 +32,7 @@ public:
     QLabel* ImageLabel() const { return image_; }
     QWidget* StatusStack() const { return stack_; }
     QLabel* StatusText() const { return text_; }
-    QProgressBar* ProgressBar() const { return progress_; }
+    QProgressBar* ProgressBar() const;
 
 signals:
     // Emitted once, after the window has been shown for the first time and its show has been
@@ -39,6 +41,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A modal box blocking the window pauses the progress animation until it closes.
+    bool event(QEvent* event) override;
 
 private:
     // Detaches from `previous` and attaches to the current data context.
@@ -61,7 +65,7 @@ private:
     QLabel* image_ = nullptr;
     QWidget* stack_ = nullptr;
     QLabel* text_ = nullptr;
-    QProgressBar* progress_ = nullptr;
+    BusyProgressBar* progress_ = nullptr;
 };
 
 } // namespace bs::app

@@ -4,11 +4,15 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QEventLoop>
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <thread>
 
+#include "busy_progress_bar.hpp"
 #include "core/main_window_view_model.hpp"
 #include "main_window.hpp"
 #include "qt_dialog_service.hpp"
@@ -158,6 +162,87 @@ TEST_F(MainWindowTest, LoadedIsSignalledOnceAfterTheFirstShow) {
     window.show();
     testing::ProcessUntil([] { return false; }, 20);
     EXPECT_EQ(loaded, 1);
+}
+
+// Runs the event loop for `ms` milliseconds.
+void ProcessFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until `done` holds, for at most two seconds; returns whether it holds.
+template <class F>
+bool WaitUntil(F done) {
+    for (int i = 0; i < 200 && !done(); ++i)
+        ProcessFor(10);
+    return done();
+}
+
+// Collects the regions a widget is asked to repaint.
+class PaintRecorder final : public QObject {
+public:
+    explicit PaintRecorder(QWidget* watched) { watched->installEventFilter(this); }
+    QRegion painted;
+    int widest = 0;  // the widest single repaint
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+            painted += region;
+            widest = std::max(widest, region.boundingRect().width());
+        }
+        return false;
+    }
+};
+
+TEST_F(MainWindowTest, IndeterminateBarAnimatesOnlyWhileShownAndNotBlockedAndRepaintsOnlyItself) {
+    SplashPicture(640, 360);
+    core::MainWindowViewModel vm(host, loader);
+    ApplyLoadedLayout(vm);
+    MainWindow window;
+    window.SetDataContext(&vm);
+    window.show();
+    auto* bar = static_cast<BusyProgressBar*>(window.ProgressBar());
+    ASSERT_TRUE(window.isVisible());
+    ProcessFor(100);  // the first full paint
+    EXPECT_FALSE(bar->IsAnimating());  // determinate: nothing moves
+
+    vm.SetIsStatusIndeterminate(true);
+    ASSERT_TRUE(WaitUntil([&] { return bar->IsAnimating(); }));
+    ProcessFor(100);
+    PaintRecorder picture(window.ImageLabel());
+    ProcessFor(500);  // several steps
+    ASSERT_FALSE(picture.painted.isEmpty());
+    const QRect barArea(window.ImageLabel()->mapFrom(&window, bar->mapTo(&window, QPoint(0, 0))), bar->size());
+    EXPECT_TRUE(barArea.contains(picture.painted.boundingRect()))
+        << "repainted beyond the bar: " << picture.painted.boundingRect().width() << "x"
+        << picture.painted.boundingRect().height();
+    EXPECT_LT(picture.widest, bar->width() / 2) << "a step repaints more than the block's path";
+
+    // An application-modal box pauses it until it closes.
+    bool animatingUnderBox = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            animatingUnderBox = bar->IsAnimating();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(50);
+    ViewFinder finder;
+    QtDialogService(finder).ShowMessageBox("title", "text", core::MessageBoxIcon::Error);
+    poll.stop();
+    EXPECT_FALSE(animatingUnderBox);
+    EXPECT_TRUE(WaitUntil([&] { return bar->IsAnimating(); }));
+
+    window.hide();
+    EXPECT_TRUE(WaitUntil([&] { return !bar->IsAnimating(); }));
+    window.show();
+    EXPECT_TRUE(WaitUntil([&] { return bar->IsAnimating(); }));
+    vm.SetIsStatusIndeterminate(false);
+    EXPECT_TRUE(WaitUntil([&] { return !bar->IsAnimating(); }));
 }
 
 TEST_F(MainWindowTest, MessageBoxIsAnOwnerlessErrorBoxWithOneOkButton) {
