@@ -12,10 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void ThrowExists(const fs::path& path) {
-    throw IoError("Cannot create '" + path.string() + "' because a file or directory with the same name already exists.");
-}
-
 // Kinds that are never written, refused before anything at the target is touched.
 void RefuseKind(TarEntryKind kind) {
     switch (kind) {
@@ -47,7 +43,7 @@ void CopyData(const TarEntryHeader& header, const fs::path& path, const DataPull
         file.Write(chunk);
         copied += chunk.size();
     }
-    file.Finish(header.ModificationTime, header.ModificationNanoseconds);
+    file.Commit(header.ModificationTime, header.ModificationNanoseconds);
 }
 
 } // namespace
@@ -72,7 +68,7 @@ void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const D
             return;
         }
         if (exists) {
-            ThrowExists(path);
+            ThrowTargetExists(path);
         }
         if (!fs::create_directory(path, ec) && !IsRealFolder(path)) {
             throw IoError(ec.message() + " : '" + path.string() + "'");
@@ -80,9 +76,11 @@ void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const D
         return;
     }
     if (isFolder) {
-        ThrowExists(path);
+        ThrowTargetExists(path);
     }
-    if (exists && !fs::remove(path, ec) && ec) {
+    // A file at the target is replaced by the rename that completes the new one; anything else
+    // that is no folder (a link, a special file) is removed first and never followed.
+    if (exists && status.type() != fs::file_type::regular && !fs::remove(path, ec) && ec) {
         ThrowFileError(ec.value(), path);
     }
     CopyData(header, path, data, token);

@@ -18,6 +18,8 @@ using DataPull = std::function<std::span<const std::byte>()>;
 // the device and fifo messages), bs::NotFoundError("Could not find a part of the path '…'."),
 // bs::IoError("Cannot create '…' because a file or directory with the same name already exists."),
 // or the file-system error. A folder entry is created when missing and accepted when present.
+// A file is written beside its target and renamed over it when complete, so a failed write
+// leaves the old file as it was and concurrent writers of one name never fail each other.
 void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const DataPull& data,
                 const std::stop_token& token);
 

@@ -1,6 +1,10 @@
 #pragma once
-// One new file being written: created new (never through an existing name or link), space
-// reserved ahead of the data as it arrives, last-write time set at the end. Not thread-safe.
+// One file being written and then put in place: the data goes to a new file of a unique name in
+// the target's folder (created exclusively, never through an existing name or link), which
+// replaces whatever file or link stands at the target in one atomic rename once it is complete.
+// Until then the target is untouched; a file that is not committed is removed again. Writers of
+// the same target at the same time never fail because of each other: the last rename stays, and
+// the target always holds one writer's whole content. Not thread-safe.
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -9,26 +13,39 @@ namespace bs::package {
 
 class OutputFile final {
 public:
-    // Creates `path`, which must not exist; `size` is the size the file is to reach. Space is
-    // reserved in bounded steps, so a size from a hostile header reserves little before data comes.
-    OutputFile(const std::filesystem::path& path, std::uint64_t size);
-    ~OutputFile();
+    // Creates the new file beside `target`, whose parent folder must exist; `size` is the size
+    // the file is to reach. Space is reserved in bounded steps, so a size from a hostile header
+    // reserves little before data comes.
+    OutputFile(const std::filesystem::path& target, std::uint64_t size);
+    ~OutputFile(); // removes the new file unless it was committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     void Write(std::span<const std::byte> data);
-    // Sets the last-write time and closes the file; a failure to set the time is ignored.
-    void Finish(std::int64_t seconds, std::uint32_t nanoseconds);
+    // Sets the last-write time (a failure to set it is ignored), closes the file and renames it
+    // over the target. A folder at the target is bs::IoError("Cannot create '…' because a file or
+    // directory with the same name already exists.").
+    void Commit(std::int64_t seconds, std::uint32_t nanoseconds);
 
 private:
     void Reserve();
+    void Close() noexcept;
 
-    std::filesystem::path path_;
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
     [[maybe_unused]] int fd_ = -1;            // POSIX
     [[maybe_unused]] void* handle_ = nullptr; // Windows
     std::uint64_t size_;
     std::uint64_t written_ = 0;
     std::uint64_t reserved_ = 0;
+    bool committed_ = false;
 };
+
+// A name for a new file beside `target`: "." followed by random hex digits, so it never
+// collides with another writer's and stays short whatever the target's name is.
+std::filesystem::path TemporarySibling(const std::filesystem::path& target);
+
+// The folder-exists refusal of the per-entry write.
+[[noreturn]] void ThrowTargetExists(const std::filesystem::path& target);
 
 } // namespace bs::package

@@ -14,28 +14,38 @@ namespace bs::package {
 namespace {
 
 constexpr std::uint64_t ReserveStep = 64ull * 1024 * 1024;
+constexpr int NameAttempts = 16;
 
 } // namespace
 
 std::FILE* OpenForReading(const std::filesystem::path& path) { return std::fopen(path.c_str(), "rb"); }
 
-OutputFile::OutputFile(const std::filesystem::path& path, std::uint64_t size) : path_(path), size_(size) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd_ < 0) {
-        if (errno == EEXIST) {
-            throw IoError("The file '" + path.string() + "' already exists.");
+OutputFile::OutputFile(const std::filesystem::path& target, std::uint64_t size) : target_(target), size_(size) {
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+        temporary_ = TemporarySibling(target);
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd_ >= 0 || (errno == EEXIST && attempt + 1 < NameAttempts)) {
+            continue;
         }
-        if (errno == ENOENT) {
-            throw NotFoundError("Could not find a part of the path '" + path.string() + "'.");
+        if (errno == ENOENT || errno == ENOTDIR) {
+            throw NotFoundError("Could not find a part of the path '" + target.string() + "'.");
         }
-        ThrowFileError(errno, path);
+        ThrowFileError(errno, target);
     }
     Reserve();
 }
 
 OutputFile::~OutputFile() {
+    Close();
+    if (!committed_) {
+        (void)::unlink(temporary_.c_str());
+    }
+}
+
+void OutputFile::Close() noexcept {
     if (fd_ >= 0) {
         ::close(fd_);
+        fd_ = -1;
     }
 }
 
@@ -61,7 +71,7 @@ void OutputFile::Write(std::span<const std::byte> data) {
             if (errno == EINTR) {
                 continue;
             }
-            ThrowFileError(errno, path_);
+            ThrowFileError(errno, target_);
         }
         written_ += static_cast<std::uint64_t>(n);
         data = data.subspan(static_cast<std::size_t>(n));
@@ -69,15 +79,23 @@ void OutputFile::Write(std::span<const std::byte> data) {
     Reserve();
 }
 
-void OutputFile::Finish(std::int64_t seconds, std::uint32_t nanoseconds) {
+void OutputFile::Commit(std::int64_t seconds, std::uint32_t nanoseconds) {
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {static_cast<time_t>(seconds), static_cast<long>(nanoseconds % 1000000000u)}};
+    (void)::futimens(fd_, times);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
-        ThrowFileError(errno, path_);
+        ThrowFileError(errno, target_);
     }
-    const struct timespec times[2] = {{0, UTIME_OMIT},
-                                      {static_cast<time_t>(seconds), static_cast<long>(nanoseconds % 1000000000u)}};
-    (void)::utimensat(AT_FDCWD, path_.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    // rename() replaces a file or link at the target as one step and never follows a link there.
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        if (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST) {
+            ThrowTargetExists(target_);
+        }
+        ThrowFileError(errno, target_);
+    }
+    committed_ = true;
 }
 
 } // namespace bs::package

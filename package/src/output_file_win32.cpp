@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -11,9 +12,12 @@ namespace bs::package {
 namespace {
 
 constexpr std::uint64_t ReserveStep = 64ull * 1024 * 1024;
+constexpr int NameAttempts = 16;
+// Another writer's replacement of the same target, or a scanner, may hold it for a moment.
+constexpr int ReplaceAttempts = 200;
 
-[[noreturn]] void ThrowLastError(const std::filesystem::path& path) {
-    switch (::GetLastError()) {
+[[noreturn]] void ThrowLastError(DWORD error, const std::filesystem::path& path) {
+    switch (error) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
         throw IoError("The file '" + path.string() + "' already exists.");
@@ -26,25 +30,45 @@ constexpr std::uint64_t ReserveStep = 64ull * 1024 * 1024;
     }
 }
 
+bool IsFolder(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 } // namespace
 
 std::FILE* OpenForReading(const std::filesystem::path& path) { return ::_wfopen(path.c_str(), L"rb"); }
 
-OutputFile::OutputFile(const std::filesystem::path& path, std::uint64_t size) : path_(path), size_(size) {
-    // CREATE_NEW fails on anything already at the name, a link or junction included.
-    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        ThrowLastError(path);
+OutputFile::OutputFile(const std::filesystem::path& target, std::uint64_t size) : target_(target), size_(size) {
+    for (int attempt = 0; handle_ == nullptr; ++attempt) {
+        temporary_ = TemporarySibling(target);
+        // CREATE_NEW fails on anything already at the name, a link or junction included.
+        HANDLE handle = ::CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            handle_ = handle;
+            continue;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS || attempt + 1 >= NameAttempts) {
+            ThrowLastError(error, target);
+        }
     }
-    fd_ = -1;
-    handle_ = handle;
     Reserve();
 }
 
 OutputFile::~OutputFile() {
+    Close();
+    if (!committed_) {
+        (void)::DeleteFileW(temporary_.c_str());
+    }
+}
+
+void OutputFile::Close() noexcept {
     if (handle_ != nullptr) {
         ::CloseHandle(static_cast<HANDLE>(handle_));
+        handle_ = nullptr;
     }
 }
 
@@ -63,7 +87,7 @@ void OutputFile::Write(std::span<const std::byte> data) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
         DWORD written = 0;
         if (!::WriteFile(static_cast<HANDLE>(handle_), data.data(), chunk, &written, nullptr)) {
-            ThrowLastError(path_);
+            ThrowLastError(::GetLastError(), target_);
         }
         written_ += written;
         data = data.subspan(written);
@@ -71,7 +95,7 @@ void OutputFile::Write(std::span<const std::byte> data) {
     Reserve();
 }
 
-void OutputFile::Finish(std::int64_t seconds, std::uint32_t nanoseconds) {
+void OutputFile::Commit(std::int64_t seconds, std::uint32_t nanoseconds) {
     HANDLE handle = static_cast<HANDLE>(handle_);
     handle_ = nullptr;
     // 100-nanosecond intervals since 1601-01-01.
@@ -79,8 +103,21 @@ void OutputFile::Finish(std::int64_t seconds, std::uint32_t nanoseconds) {
     FILETIME time{static_cast<DWORD>(ticks & 0xffffffff), static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32)};
     (void)::SetFileTime(handle, nullptr, nullptr, &time);
     if (!::CloseHandle(handle)) {
-        ThrowLastError(path_);
+        ThrowLastError(::GetLastError(), target_);
     }
+    // The rename replaces a file or link at the target; it never writes through a link there.
+    for (int attempt = 1; !::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING); ++attempt) {
+        const DWORD error = ::GetLastError();
+        if (IsFolder(target_)) {
+            ThrowTargetExists(target_);
+        }
+        const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        if (!busy || attempt >= ReplaceAttempts) {
+            ThrowLastError(error, target_);
+        }
+        ::Sleep(attempt < 10 ? 0 : 1);
+    }
+    committed_ = true;
 }
 
 } // namespace bs::package
