@@ -1,3 +1,7 @@
+# The folder beside the repository that holds the known-answer vectors; set it when the checkout
+# lies elsewhere (a worktree, for example).
+set(BOOTSTRAPPER_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "Folder of the shared test vectors")
+
 # bs_add_test(name SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
 function(bs_add_test name)
   if(NOT BOOTSTRAPPER_BUILD_TESTS)
@@ -7,7 +11,7 @@ function(bs_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
-    BOOTSTRAPPER_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
+    BOOTSTRAPPER_SHARED_DIR="${BOOTSTRAPPER_SHARED_DIR}"
     BOOTSTRAPPER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()

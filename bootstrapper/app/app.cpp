@@ -10,8 +10,11 @@
 
 namespace bs::app {
 
-App::App(int& argc, char** argv, std::vector<std::string> args)
-    : args_(std::move(args)), qt_(argc, argv) {
+App::App(std::vector<std::string> args)
+    : args_(std::move(args)),
+      programName_(args_.empty() ? std::string("bootstrapper") : args_.front()),
+      qtArgv_{programName_.data(), nullptr},
+      qt_(qtArgc_, qtArgv_) {
     ApplyAppearance();
 }
 

@@ -16,11 +16,12 @@
 
 namespace bs::app {
 
-// Made once, on the main thread, which becomes the UI thread. `argc` and `argv` must outlive it;
-// `args` are the process's arguments as given (Qt removes its own options from argv).
+// Made once, on the main thread, which becomes the UI thread. `args` are the process's arguments
+// as given, the program's path first. Qt never sees them: it is given the program's name alone,
+// so no argument can change the toolkit (its environment variables still apply).
 class App final : public core::IAppHost {
 public:
-    App(int& argc, char** argv, std::vector<std::string> args);
+    explicit App(std::vector<std::string> args);
     ~App() override;
 
     // Builds the services, creates the view model, shows its window and runs the event loop until
@@ -50,6 +51,10 @@ public:
 private:
 
     std::vector<std::string> args_;
+    // The neutral command line Qt is given; declared before qt_, which keeps pointers into it.
+    std::string programName_;
+    int qtArgc_ = 1;
+    char* qtArgv_[2] = {nullptr, nullptr};
     QApplication qt_;
     QtUiDispatcher dispatcher_;
     QtImageLoader images_;

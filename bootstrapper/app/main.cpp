@@ -10,10 +10,9 @@
 #include "app.hpp"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv, argv + argc);  // before Qt takes its own options out
     int exitCode = 1;
     try {
-        bs::app::App app(argc, argv, std::move(args));
+        bs::app::App app(std::vector<std::string>(argv, argv + argc));
         exitCode = app.Run();
         // Workers may still be running (a shutdown request does not stop its caller), so the
         // process ends here, as it would with background threads, without tearing down objects

@@ -43,6 +43,10 @@ std::string DriveRoot(std::string_view folder) {
     return current;
 }
 
+std::string DriveNameForMessages(std::string_view checkedFolder, std::string_view cacheFolder) {
+    return PathRoot(checkedFolder).empty() ? PathRoot(cacheFolder) : DriveRoot(checkedFolder);
+}
+
 bool FolderExists(std::string_view path) noexcept {
     struct stat info {};
     return !path.empty() && stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);

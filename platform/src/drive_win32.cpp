@@ -13,6 +13,10 @@ std::string PathRoot(std::string_view path) { return detail::WindowsPathRoot(pat
 
 std::string DriveRoot(std::string_view folder) { return detail::WindowsDriveRoot(folder); }
 
+std::string DriveNameForMessages(std::string_view, std::string_view cacheFolder) {
+    return PathRoot(cacheFolder);
+}
+
 bool FolderExists(std::string_view path) noexcept {
     if (path.empty()) return false;
     const DWORD attributes = GetFileAttributesW(detail::Widen(path).c_str());

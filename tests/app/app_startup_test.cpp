@@ -4,6 +4,7 @@
 
 #include <QFontInfo>
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -39,11 +40,16 @@ TEST(AppStartup, ServicesWindowFontAndExitCode) {
     ASSERT_NE(::mkdtemp(scratch), nullptr);
     for (const char* name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         ::setenv(name, scratch, 1);
-    int argc = 3;
-    char a0[] = "bootstrapper", a1[] = "-platform", a2[] = "offscreen";
-    char* argv[] = {a0, a1, a2, nullptr};
-    App app(argc, argv, {"bootstrapper", "-platform", "offscreen"});
-    EXPECT_EQ(app.CommandLineArgs(), (std::vector<std::string>{"bootstrapper", "-platform", "offscreen"}));
+    // Qt's own options reach the program, never Qt: the platform stays the one of the
+    // environment, and neither the style nor the layout direction changes.
+    const std::vector<std::string> args{"bootstrapper", "-platform", "x", "-style", "windows", "-reverse",
+                                        "-qwindowtitle", "other"};
+    App app(args);
+    EXPECT_EQ(app.CommandLineArgs(), args);
+    EXPECT_EQ(QCoreApplication::arguments(), QStringList{"bootstrapper"});
+    EXPECT_EQ(QGuiApplication::platformName(), QString::fromUtf8(std::getenv("QT_QPA_PLATFORM")));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(QApplication::style()->name(), "fusion");
     EXPECT_EQ(app.Services(), nullptr);  // none before start-up has completed
 
     app.OnInitializationCompleted();

@@ -38,23 +38,77 @@ INSTANTIATE_TEST_SUITE_P(Cultures, CultureChainTest,
                                            CultureCase{"ell", kEnglishTitle},
                                            CultureCase{"de-el", kEnglishTitle}));
 
-TEST(AppResourcesTable, EveryStoredKeyHasBothTexts) {
-    const char* keys[] = {"AccessDeniedErrorString", "AppAlreadyRunning", "AppTitleString",
-                          "CacheCorruptString", "CacheMissingFilesString", "CheckUpdatesString",
-                          "CorruptFileString", "DriveNotFound", "ErrorTitleString", "FinishString",
-                          "WendlockMissingString", "InitString", "LoadDataString",
-                          "ManifestMissingString", "ManifestVersionMismatchString",
-                          "MissingFileString", "NotEnoughSpaceErrorString", "RebuildCacheString",
-                          "UnpackResourcesString", "UpdateResourcesString", "VerifyCacheString",
-                          "VerifyIntegrityString"};
+// The whole message table, written out here independently of the program's own copy.
+struct Row {
+    const char* key;
+    const char* english;
+    const char* greek;
+};
+
+const Row kTable[] = {
+    {"AccessDeniedErrorString", "You do not have permission to write to {0}.",
+     "Δεν έχετε δικαίωμα να γράψετε στο {0}."},
+    {"AppAlreadyRunning", "The game is already running.",
+     "Το παιχνίδι τρέχει ακόμα."},
+    {"AppTitleString", "Starting up the game...",
+     "Ξεκινάει το παιχνίδι..."},
+    {"CacheCorruptString", "The cache appears to be corrupt. It will now be re-built.",
+     "Η προσωρινή μνήμη cache φαίνεται να είναι κατεστραμμένη. Τώρα θα ξαναδημιουργηθεί."},
+    {"CacheMissingFilesString", "The cache appears to have missing files. It will now be re-built.",
+     "Φαίνεται να λείπου μερικά αρχεία στην cache. Τώρα θα ξαναδημιουργηθεί."},
+    {"CheckUpdatesString", "Checking for updates...",
+     "Έλεγχος για ενημερώσεις..."},
+    {"CorruptFileString", "Some files are corrupt. Please re-install or re-download the game.",
+     "Ορισμένα αρχεία είναι κατεστραμμένα. Παρακαλώ επανεγκαταστήστε ή κατεβάστε ξανά το παιχνίδι."},
+    {"DriveNotFound", "Drive {0} not found.",
+     "Ο δίσκος {0} δεν βρέθηκε."},
+    {"ErrorTitleString", "Ack! An error occured.",
+     "Αμάν! Συνέβη σφάλμα."},
+    {"FinishString", "Finishing...",
+     "Ολοκλήρωση..."},
+    {"WendlockMissingString", "The game executable isn't present. Please re-install or re-download the game.",
+     "Το εκτελέσιμο αρχείο Wendlock δεν υπάρχει. Παρακαλώ επανεγκαταστήστε ή κατεβάστε ξανά το παιχνίδι."},
+    {"InitString", "Initializing...",
+     "Προετοιμασία..."},
+    {"LoadDataString", "Loading data...",
+     "Φόρτωση δεδομένων"},
+    {"ManifestMissingString", "We can't find the configuration file for the app. Please re-install or re-download the game.",
+     "Δεν μπορούμε να βρούμε το αρχείο ρυθμίσεων για την εφαρμογή. Παρακαλούμε επανεγκαταστήστε ή κατεβάστε ξανά το παιχνίδι."},
+    {"ManifestVersionMismatchString", "The manifest file is for a different version of the bootstrapper.",
+     "Το αρχείο manifest είναι για μια διαφορετική έκδοση του bootstrapper."},
+    {"MissingFileString", "Some files are missing. Please re-install or re-download the game.",
+     "Μερικά αρχεία λείπουν. Παρακαλώ επανεγκαταστήστε ή κατεβάστε ξανά το παιχνίδι."},
+    {"NotEnoughSpaceErrorString", "You must have at least {0} MB free space on {1}.",
+     "Πρέπει να έχετε τουλάχιστον {0} MB ελεύθερο χώρο στον {1}."},
+    {"RebuildCacheString", "Rebuilding cache...",
+     "Ανακατασκευή cache..."},
+    {"UnpackResourcesString", "Unpacking resources...",
+     "Εξαγωγή αρχείων..."},
+    {"UpdateResourcesString", "Updating resources...",
+     "Ενημέρωση αρχείων..."},
+    {"VerifyCacheString", "Verifying the cache...",
+     "Επαλήθευση της cache..."},
+    {"VerifyIntegrityString", "Verifying the integrity of the game files...",
+     "Επαλήθευση της ακεραιότητας των αρχείων του παιχνιδιού..."},
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.key; }
+
+class AppResourcesTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(AppResourcesTable, EveryKeyHasItsEnglishAndGreekText) {
     const auto& manager = AppResources::ResourceManager();
-    for (const char* key : keys) {
-        const std::string english = manager.GetString(key, "en");
-        const std::string greek = manager.GetString(key, "el");
-        EXPECT_FALSE(english.empty()) << key;
-        EXPECT_FALSE(greek.empty()) << key;
-        EXPECT_NE(english, greek) << key;
-    }
+    EXPECT_EQ(manager.GetString(GetParam().key, "en"), GetParam().english);
+    EXPECT_EQ(manager.GetString(GetParam().key, "fr-FR"), GetParam().english);
+    EXPECT_EQ(manager.GetString(GetParam().key, "el"), GetParam().greek);
+    EXPECT_EQ(manager.GetString(GetParam().key, "el-GR"), GetParam().greek);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AppResourcesTable, ::testing::ValuesIn(kTable),
+                         [](const auto& info) { return std::string(info.param.key); });
+
+TEST(AppResourcesManager, UnknownKeysAreEmptyAndTheManagerIsOne) {
+    const auto& manager = AppResources::ResourceManager();
     EXPECT_EQ(manager.GetString("NoSuchKey", "en"), "");
     EXPECT_EQ(manager.BaseName(), "Corvane.Wendlock.Properties.AppResources");
     EXPECT_EQ(&manager, &AppResources::ResourceManager());

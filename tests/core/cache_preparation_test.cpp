@@ -43,7 +43,9 @@ TEST(BuildCacheTest, UpToDateLooksNothingUpAndWritesNothing) {
 
 TEST(BuildCacheTest, DriveResultsDecideBoxShutdownAndInstall) {
     struct Case { std::int32_t code; std::string box; bool installs; };
-    const std::string root = "/";
+    // The boxes name the mount point that the check measured: the cache root lies on a file
+    // system of its own here, while the cache path lies below "/".
+    const std::string root = "/proc";
     const Case cases[] = {
         {0, "", true},
         {1, FormatResource(AppResources::DriveNotFound(), {root}), false},
@@ -57,6 +59,7 @@ TEST(BuildCacheTest, DriveResultsDecideBoxShutdownAndInstall) {
         f.packages->status = PackageStatus::InstallRequired;
         f.metadata->manifest->RequiredSpaceMB = 2048;
         f.drives->code = c.code;
+        f.metadata->cacheRoot = "/proc/self";
         vm.BuildCache();
         EXPECT_TRUE(f.log.Contains("CheckDrive " + f.metadata->cacheRoot + " 2048"));
         std::string box = c.box;

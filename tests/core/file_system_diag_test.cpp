@@ -61,13 +61,19 @@ TEST_F(WindowsFileSystemDiagTest, UnusableFoldersAreErrors) {
     WindowsFileSystemDiag diag;
     EXPECT_THROW(diag.CheckDrive((Root() / "missing").string(), 0), Error);
     EXPECT_THROW(diag.CheckDrive("relative/folder", 0), Error);
-    if (::geteuid() != 0) {
-        const auto locked = Root() / "locked";
-        std::filesystem::create_directories(locked);
-        std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
-        EXPECT_EQ(diag.CheckDrive(locked.string(), 0), DriveNoFullControl);
-    }
+}
+
+// Root may write anywhere: CI runs these tests as an unprivileged user (scripts/test-unprivileged.sh).
+using WindowsFileSystemDiagUnprivilegedTest = WindowsFileSystemDiagTest;
+
+TEST_F(WindowsFileSystemDiagUnprivilegedTest, AFolderWithoutFullControlIsReportedAsSuch) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere; needs an unprivileged user";
+    WindowsFileSystemDiag diag;
+    const auto locked = Root() / "locked";
+    std::filesystem::create_directories(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_EQ(diag.CheckDrive(locked.string(), 0), DriveNoFullControl);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 } // namespace

@@ -93,8 +93,11 @@ TEST_F(FileVerification, ManyEntriesKeepTheirOrder) {
     EXPECT_EQ(CheckFileIntegrity(Catalog(entries), base_.string()), expected);
 }
 
-TEST_F(FileVerification, UnreadableFileFailsTheWholeCheck) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+// Root reads every file: CI runs these tests as an unprivileged user (scripts/test-unprivileged.sh).
+using FileVerificationUnprivileged = FileVerification;
+
+TEST_F(FileVerificationUnprivileged, UnreadableFileFailsTheWholeCheck) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file; needs an unprivileged user";
     fs::permissions(base_ / "altered.bin", fs::perms::none);
     EXPECT_THROW(CheckFileIntegrity(Catalog({Entry("missing.bin", intact_), Entry("altered.bin", intact_)}),
                                     base_.string()),

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -132,6 +133,65 @@ TEST_F(GameLaunchTest, QuickLoadStartRunsTheWholeWorkflowToTheLaunch) {
     EXPECT_FALSE(fs::exists(f.metadata->cachePath));
     EXPECT_EQ(f.Count("shutdown 0"), 1);
 }
+
+TEST_F(GameLaunchTest, OnlyAQuickLoadStartReadsThePlayerSettings) {
+    f.metadata->manifest->PlayerServices = nullptr;
+    f.metadata->manifest->Config->UseTemporaryCache = false;
+    vm->LaunchGame(false, *f.dialogs);
+    EXPECT_EQ(vm->GameStartInfo.Arguments, Prefix() + "--extra \"two words\"");
+    EXPECT_TRUE(f.Boxes().empty());
+    vm->GameProcess->WaitForExit();
+    ASSERT_TRUE(f.log.WaitFor("shutdown 0"));
+
+    try {
+        vm->LaunchGame(true, *f.dialogs);
+        ADD_FAILURE() << "a quick-load start needs the player settings";
+    } catch (const InvalidDataError& error) {
+        EXPECT_STREQ(error.what(), "The manifest has no player service settings.");
+    }
+}
+
+// Every way a run with a temporary cache can end without the game running.
+enum class EndWithoutGame { MissingExecutable, ExecutableThatCannotStart, QuickLoadWithoutPlayerSettings };
+
+void PrintTo(EndWithoutGame end, std::ostream* out) {
+    const char* names[] = {"MissingExecutable", "ExecutableThatCannotStart", "QuickLoadWithoutPlayerSettings"};
+    *out << names[static_cast<int>(end)];
+}
+
+class TemporaryCacheEndTest : public GameLaunchTest, public ::testing::WithParamInterface<EndWithoutGame> {};
+
+TEST_P(TemporaryCacheEndTest, ATemporaryCacheIsNeverLeftBehind) {
+    switch (GetParam()) {
+    case EndWithoutGame::MissingExecutable:
+        fs::remove(game);
+        break;
+    case EndWithoutGame::ExecutableThatCannotStart:
+        std::ofstream(game, std::ios::trunc) << "not a program";
+        fs::permissions(game, fs::perms::owner_read | fs::perms::owner_write);
+        break;
+    case EndWithoutGame::QuickLoadWithoutPlayerSettings:
+        f.metadata->manifest->PlayerServices = nullptr;
+        vm->LaunchMode = 4;
+        break;
+    }
+    f.metadata->manifest->Config->UseTemporaryCache = true;
+    vm->GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return 0; };
+    vm->CacheIntegrityCheck = [](const std::string&) { return 0; };
+    ::testing::internal::CaptureStdout();
+    vm->StartTask();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(f.Boxes().size(), 1u);
+    EXPECT_FALSE(fs::exists(f.metadata->cachePath));
+    EXPECT_TRUE(vm->IsWindowVisible());
+    EXPECT_EQ(f.Count("shutdown 0"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TemporaryCacheEndTest,
+                         ::testing::Values(EndWithoutGame::MissingExecutable,
+                                           EndWithoutGame::ExecutableThatCannotStart,
+                                           EndWithoutGame::QuickLoadWithoutPlayerSettings),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 TEST_F(GameLaunchTest, AnExecutableThatCannotStartTakesTheErrorPath) {
     std::ofstream(game, std::ios::trunc) << "not a program";

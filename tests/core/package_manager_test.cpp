@@ -167,6 +167,29 @@ TEST_F(PackageManagerTest, InstallUnpacksEveryBasePackageAndRecordsIt) {
     }
 }
 
+TEST_F(PackageManagerTest, OnlyTheOwnerMayReadATemporaryCache) {
+    AddPackage("base", 1, {{"www/index.html", "<html>"}});
+    const fs::perms shared = fs::perms::group_all | fs::perms::others_all;
+    const auto manager = Make();
+    ASSERT_EQ(manager->CheckPackageStatus(), PackageStatus::InstallRequired);
+    manager->InstallPackages();
+    EXPECT_EQ(fs::status(Cache()).permissions() & shared, fs::perms::none);
+    EXPECT_EQ(fs::status(Cache()).permissions() & fs::perms::owner_all, fs::perms::owner_all);
+}
+
+TEST_F(PackageManagerTest, ANullBasePackageListIsNamedAsTheInstalledPackageLists) {
+    AddPackage("base", 1, {{"www/index.html", "<html>"}});
+    WriteList(R"({"basePackages":null,"isZPWEncrypted":false})");
+    const auto manager = Make();
+    ASSERT_EQ(manager->CheckPackageStatus(), PackageStatus::InstallRequired);
+    try {
+        manager->InstallPackages();
+        ADD_FAILURE() << "no error";
+    } catch (const InvalidDataError& error) {
+        EXPECT_STREQ(error.what(), "The installed-package list has no base package list.");
+    }
+}
+
 TEST_F(PackageManagerTest, BlankPasswordOrIvIsPassedAsEmpty) {
     Config().QuenmarkPassword = "  ";
     Config().PackageIv = "ignored";
@@ -266,14 +289,23 @@ TEST_F(PackageManagerTest, WriteReplacesTheListWhole) {
     }
     fs::remove_all(ListFile());
     manager->WriteInstalledPackageList();
+}
 
-    if (::geteuid() != 0) {
-        fs::permissions(Cache(), fs::perms::owner_read | fs::perms::owner_exec);
-        manager->InstalledPackages()->BasePackages->clear();
-        EXPECT_THROW(manager->WriteInstalledPackageList(), AccessDeniedError);
-        fs::permissions(Cache(), fs::perms::owner_all);
-        EXPECT_NE(ReadText(ListFile()).find("\"a\""), std::string::npos) << "the old list stays";
-    }
+// Root may write anywhere: CI runs these tests as an unprivileged user (scripts/test-unprivileged.sh).
+using PackageManagerUnprivilegedTest = PackageManagerTest;
+
+TEST_F(PackageManagerUnprivilegedTest, AListThatCannotBeWrittenKeepsTheOldOne) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere; needs an unprivileged user";
+    const auto manager = Make();
+    manager->ResetInstalledPackageList();
+    fs::create_directories(Cache());
+    manager->InstalledPackages()->BasePackages->push_back(std::make_shared<data::InstalledPackage>("a", 7));
+    manager->WriteInstalledPackageList();
+    fs::permissions(Cache(), fs::perms::owner_read | fs::perms::owner_exec);
+    manager->InstalledPackages()->BasePackages->clear();
+    EXPECT_THROW(manager->WriteInstalledPackageList(), AccessDeniedError);
+    fs::permissions(Cache(), fs::perms::owner_all);
+    EXPECT_NE(ReadText(ListFile()).find("\"a\""), std::string::npos) << "the old list stays";
 }
 
 } // namespace

@@ -131,8 +131,15 @@ TEST_F(SaveSlotSearch, FailuresReachTheCaller) {
     Save("file2147483647.sav", 10);
     EXPECT_EQ(FindLatestSaveSlot(query_), 2147483647);
 
-    query_.SaveFolder = (Root() / "missing").string();
-    EXPECT_THROW(FindLatestSaveSlot(query_), fs::filesystem_error);
+    for (const fs::path& missing : {Root() / "missing", folder_ / "file2147483647.sav"}) {
+        query_.SaveFolder = missing.string();
+        try {
+            FindLatestSaveSlot(query_);
+            ADD_FAILURE() << "no error for " << missing;
+        } catch (const NotFoundError& error) {
+            EXPECT_EQ(error.what(), "Could not find a part of the path '" + missing.string() + "'.");
+        }
+    }
     query_.SaveFolder.clear();
     EXPECT_THROW(FindLatestSaveSlot(query_), ArgumentError);
 }

@@ -34,13 +34,17 @@ TEST(CalcHash, TextIsLowercaseHex) {
 
 TEST(CalcHash, ManyChunksEqualOneReference) {
     TempDir dir;
-    // 5 chunks and a tail; two files differing only in the last byte hash differently.
-    std::string bytes = Pattern(5 * 131072 + 7);
-    WriteFile(dir / "a", bytes);
-    bytes.back() ^= 1;
-    WriteFile(dir / "b", bytes);
-    EXPECT_NE(PellmoorUtilities::CalcHash(dir / "a"), PellmoorUtilities::CalcHash(dir / "b"));
-    EXPECT_EQ(PellmoorUtilities::CalcHash(dir / "a"), PellmoorUtilities::CalcHash(dir / "a"));
+    // Inputs read in more than one piece, against values of independent implementations: the
+    // known-answer file, and b3sum for five pieces and a tail.
+    for (const auto& v : test::Vectors()["blake3"]["vectors"]) {
+        const std::size_t length = v["length"];
+        if (length <= 131072) continue;
+        WriteFile(dir / "f", Pattern(length));
+        EXPECT_EQ(PellmoorUtilities::CalcHash(dir / "f"), v["hash"].get<std::string>()) << length;
+    }
+    WriteFile(dir / "five", Pattern(5 * 131072 + 7));
+    EXPECT_EQ(PellmoorUtilities::CalcHash(dir / "five"),
+              "aafb038ae5453736d0741f83326a70e0132687cc29de2746641abe4b0defcbdd");
 }
 
 TEST(CalcHash, Failures) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace bs::data {
 namespace {
@@ -189,6 +190,49 @@ TEST(EncryptedMetadata, BadPlaintextStages) {
     EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "not-brotli"), InvalidDataError);
     EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "cut-brotli"), InvalidDataError);
     EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "bad-json"), JsonReadError);
+}
+
+TEST(EncryptedMetadata, PaddingIsCheckedAfterACompleteBrotliStream) {
+    // The Brotli stream ends two blocks before the cipher's last block, so reading the document
+    // never needs that block: only the reader's check of the final padding can notice the damage.
+    TempDir dir;
+    tools::Block16 salt{}, iv{};
+    salt.fill(std::byte{0x5a});
+    iv.fill(std::byte{0xa5});
+    const std::string plaintext = tools::BrotliCompress(R"({"manifestVersion":8})") + std::string(32, '\0');
+    const std::string intact = tools::EncryptMetadata(settings::kManifestPassword, salt, iv, plaintext);
+    WriteFile(dir / "intact", intact);
+    EXPECT_EQ(PellmoorUtilities::ReadEncryptedManifest(dir / "intact")->ManifestVersion, 8);
+
+    std::string damaged = intact;
+    damaged[damaged.size() - 1] ^= 0x01;  // garbles the last plaintext block, padding included
+    WriteFile(dir / "damaged", damaged);
+    ExpectCipherError(dir / "damaged");
+}
+
+TEST(EncryptedMetadata, CancelledInTheMiddleOfTheStream) {
+    // A document large enough that the file is read in many pieces, so a stop requested after the
+    // first bytes is seen by a later read.
+    TempDir dir;
+    std::string json = R"({"manifestVersion":8,"gameVersion":")";
+    std::mt19937 noise(7);  // digits that do not compress away
+    for (int i = 0; i < 20000; ++i) json += "0123456789abcdef"[noise() % 16];
+    json += "\"}";
+    tools::WriteEncryptedManifest(dir / "m", json);
+    std::stop_source stop;
+    MetadataKeyMaterial material;
+    std::size_t readBeforeStop = 0;
+    EXPECT_THROW(ReadEncryptedDocument(dir / "m", settings::kManifestPassword, "Manifest file not found",
+                                       [&](ByteSource& s) {
+                                           std::byte buffer[64];
+                                           readBeforeStop = s.Read(buffer);
+                                           stop.request_stop();
+                                           ReadAll(s);
+                                       },
+                                       stop.get_token(), material),
+                 CancelledError);
+    EXPECT_GT(readBeforeStop, 0u);
+    ExpectWiped(material);
 }
 
 TEST(EncryptedMetadata, CancelledBeforeReading) {

@@ -124,6 +124,30 @@ TEST(Records, HashOfInt64FoldsHalves) {
     EXPECT_NE(d.GetHashCode(), c.GetHashCode());
 }
 
+// Records that differ in one member by d differ in their hash codes by d times the multiplier
+// -1521134295 raised to the number of members after it (32-bit wrap-around), whatever the type's
+// identity hash and the text hashes are. The powers are written out, computed independently.
+TEST(Records, HashCombinesMembersWithTheFixedMultiplier) {
+    const auto difference = [](const auto& a, const auto& b) {
+        return static_cast<std::uint32_t>(a.GetHashCode()) - static_cast<std::uint32_t>(b.GetHashCode());
+    };
+    EXPECT_EQ(difference(InstalledPackage("x", 4), InstalledPackage("x", 3)), 1u);
+
+    PlayerServicesConfig base, other;
+    other.IsAutoSaveSlotSeparate = true;  // one member after it
+    EXPECT_EQ(difference(other, base), 2773833001u);
+    other = base;
+    other.SaveFolderLocationBase = 1;  // seven after it
+    EXPECT_EQ(difference(other, base), 3304572249u);
+    other = base;
+    other.AllowQuickLoad = true;  // eight after it
+    EXPECT_EQ(difference(other, base), 3015845953u);
+
+    BootConfig boot, saves;
+    saves.UseBaseFolderForSaves = true;  // four after it
+    EXPECT_EQ(difference(saves, boot), 388289057u);
+}
+
 TEST(Records, HashWrapsWithoutFault) {
     PlayerServicesConfig p;
     p.SaveFolderLocationBase = INT32_MIN;

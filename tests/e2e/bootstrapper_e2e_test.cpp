@@ -62,6 +62,20 @@ TEST(BootstrapperE2E, NormalStartUnpacksLaunchesWithExactArgumentsAndDeletesTheT
     EXPECT_TRUE(Tree(scene.Temp()).empty()) << ::testing::PrintToString(Tree(scene.Temp()));
 }
 
+TEST(BootstrapperE2E, ToolkitOptionsOnTheCommandLineChangeNothing) {
+    GameScene scene;
+    ASSERT_TRUE(scene.WriteGame()) << scene.LastOutput();
+    for (const Args& options : {Args{"-platform", "x"}, Args{"-style", "windows"}, Args{"-reverse"}}) {
+        SCOPED_TRACE(options.front());
+        fs::remove(scene.Report());
+        ASSERT_EQ(scene.Run(options), 0) << scene.LastOutput();
+        const Args args = scene.GameArguments();
+        ASSERT_EQ(args.size(), 6u) << Read(scene.Report()) << scene.LastOutput();
+        EXPECT_EQ(args[2], "--rqTarget=bootstrapper");
+        EXPECT_TRUE(Tree(scene.Temp()).empty()) << ::testing::PrintToString(Tree(scene.Temp()));
+    }
+}
+
 TEST(BootstrapperE2E, PermanentCacheIsUpdatedOnTheSecondStart) {
     GameScene scene;
     const fs::path cache = scene.PermanentCache("Studio/Sample");

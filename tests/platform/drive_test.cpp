@@ -79,16 +79,33 @@ TEST_F(DriveTest, FullControlMeansReadWriteAndEnter) {
     const fs::path folder = root_ / "cache";
     fs::create_directory(folder);
     EXPECT_TRUE(HasFullControlRule(folder.string()));
-    if (geteuid() != 0) {
-        for (mode_t mode : {0500, 0300, 0600}) {
-            chmod(folder.c_str(), mode);
-            EXPECT_FALSE(HasFullControlRule(folder.string())) << std::oct << mode;
-        }
-    }
-    chmod(folder.c_str(), 0700);
     EXPECT_THROW(HasFullControlRule((root_ / "missing").string()), NotFoundError);
     std::ofstream(root_ / "file") << "x";
     EXPECT_THROW(HasFullControlRule((root_ / "file").string()), NotFoundError);
+}
+
+TEST_F(DriveTest, MessagesNameTheMountPointThatWasMeasured) {
+    // /proc is a file system of its own, mounted below "/".
+    EXPECT_EQ(DriveNameForMessages("/proc/self", (root_ / "tmp" / "cache").string()), "/proc");
+    EXPECT_EQ(DriveNameForMessages("/proc/self", "/proc/self"), DriveRoot("/proc/self"));
+    EXPECT_EQ(DriveNameForMessages("relative", "/cache"), "/");
+    EXPECT_EQ(DriveNameForMessages("relative", "cache"), "");
+}
+
+// Root may do anything in any folder: CI runs these tests as an unprivileged user
+// (scripts/test-unprivileged.sh).
+using DriveUnprivilegedTest = DriveTest;
+
+TEST_F(DriveUnprivilegedTest, AFolderMissingAnyOfReadWriteAndEnterHasNoFullControl) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may do anything; needs an unprivileged user";
+    const fs::path folder = root_ / "cache";
+    fs::create_directory(folder);
+    for (mode_t mode : {0500, 0300, 0600}) {
+        chmod(folder.c_str(), mode);
+        EXPECT_FALSE(HasFullControlRule(folder.string())) << std::oct << mode;
+    }
+    chmod(folder.c_str(), 0700);
+    EXPECT_TRUE(HasFullControlRule(folder.string()));
 }
 
 struct RootCase {

@@ -76,8 +76,11 @@ TEST_F(RemoveTreeTest, RemovesReadOnlyFilesFifosAndPlainFiles) {
     EXPECT_TRUE(fs::is_directory(outside_ / "inner"));
 }
 
-TEST_F(RemoveTreeTest, AFolderThatCannotBeEmptiedFailsWithItsPath) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may delete anything";
+// Root may delete anything: CI runs these tests as an unprivileged user (scripts/test-unprivileged.sh).
+using RemoveTreeUnprivilegedTest = RemoveTreeTest;
+
+TEST_F(RemoveTreeUnprivilegedTest, AFolderThatCannotBeEmptiedFailsWithItsPath) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may delete anything; needs an unprivileged user";
     const fs::path locked = cache_ / "GameData" / "deep";
     chmod(locked.c_str(), 0500);
     try {

@@ -9,6 +9,7 @@
 #include "core/metadata_handler.hpp"
 #include "core/utilities_paths.hpp"
 #include "platform/named_mutex.hpp"
+#include "platform/remove_tree.hpp"
 #include "workflow_console.hpp"
 
 namespace bs::core {
@@ -49,8 +50,17 @@ void MainWindowViewModel::OnLoaded() {
 }
 
 void MainWindowViewModel::RequestShutdown() {
+    DiscardTemporaryCache();
     shutdownRequested_ = true;
     Shutdown();
+}
+
+void MainWindowViewModel::DiscardTemporaryCache() noexcept {
+    try {
+        if (UsesTemporaryCache()) platform::RemoveTree(RunCacheFolder());
+    } catch (...) {
+        WriteConsoleLine(CurrentErrorText());
+    }
 }
 
 void MainWindowViewModel::StartTask() {

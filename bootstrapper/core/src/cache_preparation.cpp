@@ -9,18 +9,10 @@
 #include "core/file_verification.hpp"
 #include "core/metadata_handler.hpp"
 #include "core/utilities_paths.hpp"
+#include "platform/drive.hpp"
 #include "workflow_console.hpp"
 
 namespace bs::core {
-namespace {
-
-// The drive part of a path as the platform's path functions give it ("C:\", "\\server\share",
-// "/" on POSIX; empty for a relative path).
-std::string RootOf(const std::string& path) {
-    return Utf8FromPath(PathFromUtf8(path).root_path());
-}
-
-} // namespace
 
 void MainWindowViewModel::BuildCache() {
     CurrentPackageStatus = PackageManager->CheckPackageStatus();
@@ -29,19 +21,21 @@ void MainWindowViewModel::BuildCache() {
     const auto dialogs = GetService<IDialogService>();
     const auto drives = GetService<IFileSystemDiag>();
     const std::int64_t requiredMB = MetadataHandler->Manifest()->RequiredSpaceMB;
-    switch (drives->CheckDrive(MetadataHandler->GetCacheRoot(), requiredMB)) {
+    const std::string cacheRoot = MetadataHandler->GetCacheRoot();
+    const auto driveName = [&] {
+        return platform::DriveNameForMessages(cacheRoot, MetadataHandler->GetCachePath());
+    };
+    switch (drives->CheckDrive(cacheRoot, requiredMB)) {
     case DriveMissing:
-        ErrorBox(FormatResource(AppResources::DriveNotFound(), {RootOf(MetadataHandler->GetCachePath())}),
-                 dialogs.get());
+        ErrorBox(FormatResource(AppResources::DriveNotFound(), {driveName()}), dialogs.get());
         RequestShutdown();
         return;
     case DriveNoFullControl:
-        ErrorBox(FormatResource(AppResources::AccessDeniedErrorString(), {MetadataHandler->GetCacheRoot()}),
-                 dialogs.get());
+        ErrorBox(FormatResource(AppResources::AccessDeniedErrorString(), {cacheRoot}), dialogs.get());
         break;
     case DriveNotEnoughSpace:
         ErrorBox(FormatResource(AppResources::NotEnoughSpaceErrorString(),
-                               {std::to_string(requiredMB), RootOf(MetadataHandler->GetCachePath())}),
+                               {std::to_string(requiredMB), driveName()}),
                  dialogs.get());
         RequestShutdown();
         return;

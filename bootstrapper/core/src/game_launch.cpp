@@ -11,6 +11,7 @@
 #include "platform/device_form.hpp"
 #include "platform/packaged_app.hpp"
 #include "platform/remove_tree.hpp"
+#include "utilities_require.hpp"
 #include "workflow_console.hpp"
 
 namespace bs::core {
@@ -34,20 +35,20 @@ void MainWindowViewModel::LaunchGame(bool quickLoad, IDialogService& dialogs) {
     GameStartInfo = platform::ProcessStartInfo{executable, {}, {}};
 
     const auto manifest = MetadataHandler->Manifest();
-    if (!manifest->BootInfo || !manifest->PlayerServices)
-        throw InvalidDataError("The manifest has no boot or player settings.");
+    const auto& boot = detail::Require(manifest->BootInfo, "boot settings");
     LaunchArguments args;
     args.DataFolder = JoinPath({RunCacheFolder(), "GameData"});
     args.ProcessId = platform::CurrentProcessId();
     args.ProcessName = platform::CurrentProcessName();
-    args.ExtraArgs = manifest->BootInfo->ExtraArgs.value_or(std::string());
+    args.ExtraArgs = boot.ExtraArgs.value_or(std::string());
     args.DeviceKind = GetDeviceFormKind();
-    if (manifest->BootInfo->UseBaseFolderForSaves) {
+    if (boot.UseBaseFolderForSaves) {
         const std::string base = PackageManager::IsPackagedApp() ? platform::PackagedLocalFolder()
                                                                  : Utf8FromPath(host_.ProgramFolder());
         args.SaveFolder = JoinPath({base, "UserData"});
     }
-    if (quickLoad && manifest->PlayerServices->AllowQuickLoad) {
+    // Only a quick-load start reads the player settings.
+    if (quickLoad && detail::Require(manifest->PlayerServices, "player service settings").AllowQuickLoad) {
         const std::int32_t slot = FindLatestSaveSlot();
         if (slot >= 0) args.QuickLoadSlot = slot;
     }
@@ -57,11 +58,16 @@ void MainWindowViewModel::LaunchGame(bool quickLoad, IDialogService& dialogs) {
     SetIsWindowVisible(false);
 }
 
+bool MainWindowViewModel::UsesTemporaryCache() const {
+    if (!MetadataHandler || !PackageManager) return false;
+    const auto manifest = MetadataHandler->Manifest();
+    return manifest->Config && manifest->Config->UseTemporaryCache;
+}
+
 void MainWindowViewModel::OnGameExited() {
     try {
-        const auto manifest = MetadataHandler->Manifest();
         // A folder that is already gone is nothing to report.
-        if (manifest->Config && manifest->Config->UseTemporaryCache) platform::RemoveTree(RunCacheFolder());
+        if (UsesTemporaryCache()) platform::RemoveTree(RunCacheFolder());
     } catch (const std::exception& error) {
         // The run still ends: the player is told, rather than left with a hidden, idle program.
         WriteConsoleLine(ErrorText(error));
@@ -71,7 +77,8 @@ void MainWindowViewModel::OnGameExited() {
             WriteConsoleLine(CurrentErrorText());
         }
     }
-    RequestShutdown();
+    shutdownRequested_ = true;  // the cache went above, or could not go: not tried twice
+    Shutdown();
 }
 
 } // namespace bs::core

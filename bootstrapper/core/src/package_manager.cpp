@@ -80,8 +80,9 @@ bool PackageManager::IsUpdateRequired() const {
                                 detail::TextOrEmpty(p.PackageId));
         }
     }
-    for (const auto& entry : detail::Require(installed_->BasePackages, "installed package list")) {
-        const auto& e = detail::Require(entry, "installed package record");
+    for (const auto& entry : detail::Require(installed_->BasePackages, "base package list",
+                                            detail::Document::InstalledPackageList)) {
+        const auto& e = detail::Require(entry, "package record", detail::Document::InstalledPackageList);
         const auto found = shipped.find(e.PackageId);
         if (found == shipped.end() || found->second != e.PackageVersion) {
             return true;

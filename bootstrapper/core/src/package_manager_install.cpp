@@ -10,6 +10,7 @@
 #include "core/utilities_paths.hpp"
 #include "package/package_reader.hpp"
 #include "package/package_utilities.hpp"
+#include "platform/private_folder.hpp"
 #include "utilities_parallel.hpp"
 #include "utilities_require.hpp"
 
@@ -62,7 +63,11 @@ void PackageManager::ExtractPackage(const std::string& packagePath) {
 
 void PackageManager::InstallPackages() {
     const auto folder = PathFromUtf8(installFolder_);
-    if (!std::filesystem::is_directory(folder)) {
+    if (temporaryOrPackaged_) {
+        // The folder of this run or of this packaged application alone: it holds the decrypted
+        // game data, so no other user of the machine may read it.
+        platform::CreatePrivateFolder(installFolder_);
+    } else if (!std::filesystem::is_directory(folder)) {
         std::filesystem::create_directories(folder);
     }
     const auto& packages = detail::Require(catalog_->BaseContent, "base package list");
@@ -71,7 +76,7 @@ void PackageManager::InstallPackages() {
         const auto& package = detail::Require(packages[i], "package record");
         ExtractPackage(GetPackagePath(package));
         const std::lock_guard lock(listLock_);
-        detail::Require(installed.BasePackages, "installed package list")
+        detail::Require(installed.BasePackages, "base package list", detail::Document::InstalledPackageList)
             .push_back(std::make_shared<data::InstalledPackage>(package.PackageId, package.PackageVersion));
     });
 }
@@ -86,7 +91,8 @@ void PackageManager::UpdateDataFromArchive(const std::string& packagePath, const
 
     const std::lock_guard lock(listLock_);
     std::shared_ptr<data::InstalledPackage> installed;
-    for (const auto& entry : detail::Require(RequireLoadedList(installed_).BasePackages, "installed package list")) {
+    for (const auto& entry : detail::Require(RequireLoadedList(installed_).BasePackages, "base package list",
+                                             detail::Document::InstalledPackageList)) {
         if (entry && EqualsIgnoringCase(entry->PackageId, packageId)) {
             installed = entry;
             break;

@@ -36,6 +36,23 @@ int ParseSlot(const std::string& digits) {
     return value;
 }
 
+// The listing of the save folder; a folder that is missing or cannot be listed fails in the
+// forms the rest of the program uses for paths.
+fs::directory_iterator ListFolder(const std::string& folder) {
+    std::error_code error;
+    fs::directory_iterator listing(PathFromUtf8(folder), error);
+    if (!error) {
+        return listing;
+    }
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+        throw NotFoundError("Could not find a part of the path '" + folder + "'.");
+    }
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
+        throw AccessDeniedError("Access to the path '" + folder + "' is denied.");
+    }
+    throw IoError("List folder '" + folder + "' failed: " + error.message() + ".");
+}
+
 struct SaveCandidate {
     fs::file_time_type LastWrite;
     int SaveNumber = 0;
@@ -59,7 +76,7 @@ int FindLatestSaveSlot(const SaveSlotQuery& query) {
         throw ArgumentError("The value cannot be an empty string. (Parameter 'path')");
     }
     std::optional<SaveCandidate> newest;
-    for (const auto& entry : fs::directory_iterator(PathFromUtf8(query.SaveFolder))) {
+    for (const auto& entry : ListFolder(query.SaveFolder)) {
         if (!entry.is_regular_file()) {
             continue;
         }

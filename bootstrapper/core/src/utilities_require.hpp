@@ -8,11 +8,16 @@
 
 namespace bs::core::detail {
 
-// The record behind `ref`; throws bs::InvalidDataError naming `what` when it is null.
+// The document a record was read from, named when a part of it is missing.
+enum class Document { Manifest, InstalledPackageList };
+
+// The record behind `ref`; throws bs::InvalidDataError "The manifest has no <what>." (or "The
+// installed-package list has no <what>.") when it is null.
 template <class T>
-T& Require(const std::shared_ptr<T>& ref, const char* what) {
+T& Require(const std::shared_ptr<T>& ref, const char* what, Document in = Document::Manifest) {
     if (!ref) {
-        throw InvalidDataError(std::string("The manifest has no ") + what + ".");
+        const char* document = in == Document::Manifest ? "manifest" : "installed-package list";
+        throw InvalidDataError(std::string("The ") + document + " has no " + what + ".");
     }
     return *ref;
 }

@@ -23,6 +23,12 @@ std::string PathRoot(std::string_view path);
 // not begin with a letter A-Z (Windows), or when `folder` is not absolute (POSIX).
 std::string DriveRoot(std::string_view folder);
 
+// The drive that the drive check's messages name, for a check of `checkedFolder` made for a cache
+// at `cacheFolder`. Windows: PathRoot(cacheFolder), the drive part of the cache folder. POSIX: the
+// mount point that the check measured, DriveRoot(checkedFolder); PathRoot(cacheFolder) when
+// `checkedFolder` is not absolute. Never throws bs::ArgumentError.
+std::string DriveNameForMessages(std::string_view checkedFolder, std::string_view cacheFolder);
+
 // True when a folder (not a file) exists at `path`, following links. Never throws.
 bool FolderExists(std::string_view path) noexcept;
 

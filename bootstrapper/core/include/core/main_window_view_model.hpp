@@ -169,7 +169,13 @@ public:
     bool IsShutdownRequested() const noexcept { return shutdownRequested_; }
 
 private:
+    // Ends a run that will not start the game: discards a temporary cache, then Shutdown.
     void RequestShutdown();
+    // Whether the manifest asks for a temporary cache (false before the package manager is set).
+    bool UsesTemporaryCache() const;
+    // A temporary cache serves its own run alone: removed when the run ends without the game.
+    // A failure is written to the console; never throws.
+    void DiscardTemporaryCache() noexcept;
     void RunWorkflow(IDialogService& dialogs);
     void RunNormalStart(IDialogService& dialogs);
     std::atomic<bool> shutdownRequested_{false};

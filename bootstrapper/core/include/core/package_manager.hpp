@@ -72,8 +72,9 @@ public:
     // Whether the program runs as a packaged Windows application (never on POSIX).
     static bool IsPackagedApp();
 
-    // True when no entry of the list is missing from the manifest's base packages or stands at
-    // another version (exact id comparison). Throws bs::ArgumentError for duplicate base ids.
+    // True when some entry of the list is missing from the manifest's base packages or stands at
+    // another version (exact id comparison); false when every entry matches. Throws
+    // bs::ArgumentError for duplicate base ids.
     bool IsUpdateRequired() const;
     // The program folder joined with the package's location.
     static std::string GetPackagePath(const data::Package& package);

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/errors.hpp"
+#include "platform/private_folder.hpp"
+#include "temp_environment.hpp"
+
+namespace bs::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrivateFolderTest : public test::TempEnvironment {};
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+TEST_F(PrivateFolderTest, OnlyTheOwnerMayReadWriteOrEnterWhateverTheUmask) {
+    const mode_t previous = umask(0);
+    const fs::path folder = root_ / "tmp" / "abcdefgh.ijk";
+    CreatePrivateFolder(folder.string());
+    umask(previous);
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(ModeOf(folder), 0700u);
+}
+
+TEST_F(PrivateFolderTest, MissingParentsAreMadeAndAnExistingFolderStaysAsItIs) {
+    const fs::path folder = root_ / "tmp" / "a" / "b" / "cache/";
+    CreatePrivateFolder(folder.string());
+    EXPECT_EQ(ModeOf(root_ / "tmp" / "a" / "b" / "cache"), 0700u);
+    fs::create_directory(root_ / "tmp" / "shared");
+    chmod((root_ / "tmp" / "shared").c_str(), 0755);
+    CreatePrivateFolder((root_ / "tmp" / "shared").string());
+    EXPECT_EQ(ModeOf(root_ / "tmp" / "shared"), 0755u);
+}
+
+TEST_F(PrivateFolderTest, AFileOrALinkInTheWayIsRefused) {
+    std::ofstream(root_ / "tmp" / "file") << "x";
+    EXPECT_THROW(CreatePrivateFolder((root_ / "tmp" / "file").string()), IoError);
+    fs::create_directory(root_ / "elsewhere");
+    fs::create_directory_symlink(root_ / "elsewhere", root_ / "tmp" / "link");
+    EXPECT_THROW(CreatePrivateFolder((root_ / "tmp" / "link").string()), IoError);
+}
+
+} // namespace
+} // namespace bs::platform
