@@ -179,9 +179,11 @@ TEST(BootstrapperE2E, SecondInstanceIsRefusedWithABoxWhileTheFirstRuns) {
     secondEnv["DISPLAY"] = display.Name();
     secondEnv["QT_QPA_PLATFORM"] = "xcb";
     secondEnv["SAMPLE_GAME_REPORT"] = (scene.Root() / "second-report.txt").string();
+    scene.WatchBoxes(secondEnv);
     auto second = scene.Start({"--cleanup"}, secondEnv, "second.out");
     ASSERT_TRUE(display.PressOkOn(kErrorTitle, kPatience)) << second->Output();
     EXPECT_EQ(second->Wait(kPatience), 0) << second->Output();
+    EXPECT_EQ(scene.BoxTexts(), Args{"The game is already running."});
     EXPECT_FALSE(fs::exists(scene.Root() / "second-report.txt"));
 
     // The first instance and its cache are untouched; it ends normally once its game exits.
@@ -202,9 +204,11 @@ TEST(BootstrapperE2E, MissingProgramFileIsShownAndTheRunEnds) {
     auto env = scene.Env();
     env["DISPLAY"] = display.Name();
     env["QT_QPA_PLATFORM"] = "xcb";
+    scene.WatchBoxes(env);
     auto bootstrapper = scene.Start({}, env);
     ASSERT_TRUE(display.PressOkOn(kErrorTitle, kPatience)) << bootstrapper->Output();
     EXPECT_EQ(bootstrapper->Wait(kPatience), 0) << bootstrapper->Output();
+    EXPECT_EQ(scene.BoxTexts(), Args{"Some files are missing. Please re-install or re-download the game."});
     EXPECT_TRUE(scene.GameArguments().empty());
     EXPECT_TRUE(Tree(scene.Temp()).empty()) << ::testing::PrintToString(Tree(scene.Temp()));
 }
@@ -218,15 +222,21 @@ TEST(BootstrapperE2E, UndecryptableManifestIsWrittenOutAndShown) {
     auto env = scene.Env();
     env["DISPLAY"] = display.Name();
     env["QT_QPA_PLATFORM"] = "xcb";
+    scene.WatchBoxes(env);
     auto bootstrapper = scene.Start({}, env);
     ASSERT_TRUE(display.PressOkOn(kErrorTitle, kPatience)) << bootstrapper->Output();
     EXPECT_EQ(bootstrapper->Wait(kPatience), 0) << bootstrapper->Output();
-    // The error's kind and message: which reader error it is depends on the bytes.
+    // The error's kind and message: which reader error it is depends on the bytes. The box says
+    // the message alone.
     const std::string out = bootstrapper->Output();
     const std::size_t kind = out.find("bs::");
     ASSERT_NE(kind, std::string::npos) << out;
     EXPECT_TRUE(kind == 0 || out[kind - 1] == '\n') << out;
-    EXPECT_NE(out.find("Error: ", kind), std::string::npos) << out;
+    const std::size_t message = out.find("Error: ", kind);
+    ASSERT_NE(message, std::string::npos) << out;
+    const std::string text = out.substr(message + 7, out.find('\n', message) - message - 7);
+    EXPECT_FALSE(text.empty()) << out;
+    EXPECT_EQ(scene.BoxTexts(), Args{text}) << out;
     EXPECT_TRUE(scene.GameArguments().empty());
 }
 

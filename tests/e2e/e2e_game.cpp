@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -37,6 +38,21 @@ Environment GameScene::Env() const {
     env["QT_QPA_PLATFORM"] = "offscreen";
     env["SAMPLE_GAME_REPORT"] = Report().string();
     return env;
+}
+
+void GameScene::WatchBoxes(Environment& env) const {
+    env["LD_PRELOAD"] = E2E_BOX_TEXT_PROBE;
+    env["E2E_BOX_LOG"] = (root_ / "boxes.txt").string();
+    // A sanitizer build would refuse a library loaded before its runtime.
+    const std::string asan = env.count("ASAN_OPTIONS") ? env["ASAN_OPTIONS"] + ":" : "";
+    env["ASAN_OPTIONS"] = asan + "verify_asan_link_order=0";
+}
+
+std::vector<std::string> GameScene::BoxTexts() const {
+    std::vector<std::string> texts;
+    std::ifstream in(root_ / "boxes.txt");
+    for (std::string line; std::getline(in, line);) texts.push_back(line);
+    return texts;
 }
 
 bool GameScene::WriteGame(const std::vector<std::string>& options) {

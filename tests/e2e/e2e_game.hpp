@@ -39,6 +39,12 @@ public:
     std::filesystem::path Report() const { return root_ / "game-report.txt"; }
     std::string LastOutput() const { return lastOutput_; }
 
+    // Makes the bootstrapper started with `env` record the text of every message box it shows
+    // (the box-text probe, preloaded); BoxTexts() reads them.
+    void WatchBoxes(Environment& env) const;
+    // The texts of the boxes shown so far, in order.
+    std::vector<std::string> BoxTexts() const;
+
     // The stand-in game's report: its arguments in order (argv[1] first); empty when it did not run.
     std::vector<std::string> GameArguments() const;
 
