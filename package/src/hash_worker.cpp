@@ -5,11 +5,15 @@
 
 namespace bs::package {
 
-HashWorker::HashWorker() : thread_([this](std::stop_token own) { Run(own); }) { Blake3DetectFeaturesOnce(); }
+HashWorker::HashWorker() : thread_([this] { Run(); }) { Blake3DetectFeaturesOnce(); }
 
 HashWorker::~HashWorker() {
-    thread_.request_stop();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
     wake_.notify_all();
+    thread_.join();
 }
 
 std::future<Digest> HashWorker::Start(const std::filesystem::path& file, std::stop_token token) {
@@ -23,12 +27,13 @@ std::future<Digest> HashWorker::Start(const std::filesystem::path& file, std::st
     return result;
 }
 
-void HashWorker::Run(std::stop_token own) {
+void HashWorker::Run() {
     for (;;) {
         std::packaged_task<Digest()> task;
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, own, [&] { return task_.has_value(); })) {
+            wake_.wait(lock, [&] { return stopping_ || task_.has_value(); });
+            if (stopping_) {
                 return;
             }
             task = std::move(*task_);

@@ -1,7 +1,7 @@
 #pragma once
 // One thread that hashes files for the update while the caller hashes the entry in memory, so
 // the two digests of an entry are computed at the same time without a thread per entry.
-// Owned and used by one caller thread; destruction joins the worker.
+// Owned and used by one caller thread; destruction stops and joins the worker.
 #include <condition_variable>
 #include <filesystem>
 #include <future>
@@ -25,12 +25,17 @@ public:
     std::future<Digest> Start(const std::filesystem::path& file, std::stop_token token);
 
 private:
-    void Run(std::stop_token own);
+    void Run();
 
+    // The worker waits on a plain condition variable for a task or the stop flag, both guarded
+    // by the mutex. A wait interrupted through a stop token is avoided on purpose: on targets
+    // without futexes the standard library ends it through a semaphore whose wake-up can be lost,
+    // which left the worker asleep and its owner joining it forever.
     std::mutex mutex_;
-    std::condition_variable_any wake_;
+    std::condition_variable wake_;
     std::optional<std::packaged_task<Digest()>> task_;
-    std::jthread thread_;
+    bool stopping_ = false;
+    std::thread thread_;
 };
 
 } // namespace bs::package

@@ -1,6 +1,9 @@
 // Bringing an unpacked folder up to date: only what differs is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <thread>
 
 #include "common/errors.hpp"
@@ -144,15 +147,93 @@ TEST_F(UpdateTest, EntryTooLargeToHoldIsRefusedClearly) {
     }
 }
 
-TEST_F(UpdateTest, StreamDigestCoversFromCurrentPositionToEnd) {
+// Yields its text a few bytes per read; can trigger a stop after a number of reads.
+class TextSource final : public ByteSource {
+public:
+    explicit TextSource(std::string text) : text_(std::move(text)) {}
+    std::size_t Read(std::span<std::byte> buffer) override {
+        if (++reads_ == stopAfterReads_) {
+            stop_.request_stop();
+        }
+        const std::size_t n = std::min({buffer.size(), text_.size() - position_, std::size_t{2}});
+        std::memcpy(buffer.data(), text_.data() + position_, n);
+        position_ += n;
+        return n;
+    }
+    std::stop_source stop_;
+    int stopAfterReads_ = 0;
+
+private:
+    std::string text_;
+    std::size_t position_ = 0;
+    int reads_ = 0;
+};
+
+// BLAKE3("abc")
+constexpr Digest Abc = {0x64, 0x37, 0xb3, 0xac, 0x38, 0x46, 0x51, 0x33, 0xff, 0xb6, 0x3b, 0x75, 0x27, 0x3a, 0x8d, 0xb5,
+                        0x48, 0xc5, 0x58, 0x46, 0x5d, 0x79, 0xdb, 0x03, 0xfd, 0x35, 0x9c, 0x6c, 0xd5, 0xbd, 0x9d, 0x85};
+
+TEST_F(UpdateTest, FileDigestIsTheBlake3OfItsBytes) {
     WriteText(Root() / "h.bin", "abc");
-    const Digest fromFile = PackageReader::CalcHashAsync(Root() / "h.bin");
-    // BLAKE3("abc")
-    const Digest expected = {0x64, 0x37, 0xb3, 0xac, 0x38, 0x46, 0x51, 0x33, 0xff, 0xb6, 0x3b,
-                             0x75, 0x27, 0x3a, 0x8d, 0xb5, 0x48, 0xc5, 0x58, 0x46, 0x5d, 0x79,
-                             0xdb, 0x03, 0xfd, 0x35, 0x9c, 0x6c, 0xd5, 0xbd, 0x9d, 0x85};
-    EXPECT_EQ(fromFile, expected);
+    EXPECT_EQ(PackageReader::CalcHashAsync(Root() / "h.bin"), Abc);
     EXPECT_THROW(PackageReader::CalcHashAsync(Root() / "missing.bin"), NotFoundError);
+}
+
+TEST_F(UpdateTest, StreamDigestCoversFromCurrentPositionToEnd) {
+    TextSource stream("xyabc");
+    std::array<std::byte, 2> skipped{};
+    ASSERT_EQ(stream.Read(skipped), 2u); // "xy" is behind the current position
+    EXPECT_EQ(PackageReader::CalcHashAsync(static_cast<ByteSource&>(stream)), Abc);
+    EXPECT_EQ(stream.Read(skipped), 0u); // read to its end, not set back
+}
+
+TEST_F(UpdateTest, StreamDigestEndsAsCancelledBetweenReads) {
+    TextSource stream(std::string(100, 's'));
+    stream.stopAfterReads_ = 3;
+    EXPECT_THROW(PackageReader::CalcHashAsync(static_cast<ByteSource&>(stream), stream.stop_.get_token()),
+                 CancelledError);
+}
+
+TEST_F(UpdateTest, CancelledUpdateEndsAsCancelledAndWritesNothing) {
+    WriteOld("differs.txt", "old!");
+    tools::WritePackage({File("differs.txt", "new!"), File("missing.txt", "m")}, Pkg());
+    PackageReader reader;
+    reader.ArchivePath = Pkg().string();
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(reader.UpdateFromArchiveAsync(Dest(), stop.get_token()), CancelledError);
+    EXPECT_EQ(ReadText(Dest() / "differs.txt"), "old!");
+    EXPECT_FALSE(fs::exists(Dest() / "missing.txt"));
+}
+
+TEST_F(UpdateTest, CancellationDuringTheWorkloadStopsBeforeTheNextEntry) {
+    // The tar data is read through a source that triggers the stop once the first entry's
+    // header and data have been read; only what came before it may be written.
+    const std::string tar = tools::TarBytes({File("first.txt", "1"), File("second.txt", "2")});
+    auto source = std::make_unique<TextSource>(tar);
+    source->stopAfterReads_ = 1024 / 2 + 1;
+    const std::stop_token token = source->stop_.get_token();
+    TarReader reader(std::move(source));
+    EXPECT_THROW(PackageReader::UpdateWorkloadAsync(reader, test::ScratchTest::Dest(), token), CancelledError);
+    EXPECT_FALSE(fs::exists(Dest() / "second.txt"));
+}
+
+TEST_F(UpdateTest, UpdatesEndingInAnErrorReleaseTheirThreadsEveryTime) {
+    // Each update owns a hashing thread and a decoding thread; an update that fails must stop and
+    // join both, however far they got. Repeated, so a lost wake-up shows as a hang.
+    tools::TarWriter tooLarge(tools::TarFormat::Gnu);
+    tooLarge.Add({.Name = "huge.bin", .Data = "tiny", .DeclaredSize = std::uint64_t{64} << 30});
+    const std::string truncated = tools::TarBytes({File("a.txt", "a"), File("b.txt", std::string(5000, 'b'))});
+    const std::string packages[] = {tools::PackageBytes(tooLarge.End().Bytes(), "", ""),
+                                    tools::PackageBytes(truncated.substr(0, 2500), "", "")};
+    for (int round = 0; round < 200; ++round) {
+        for (const std::string& package : packages) {
+            tools::WriteFile(Pkg(), package);
+            PackageReader reader;
+            reader.ArchivePath = Pkg().string();
+            EXPECT_THROW(reader.UpdateFromArchiveAsync(Dest()), InvalidDataError);
+        }
+    }
 }
 
 TEST_F(UpdateTest, SameReaderServesConcurrentUpdates) {
