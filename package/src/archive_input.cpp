@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -48,6 +49,8 @@ long ArchiveInput::ReadCallback(struct archive* a, void* self, const void** out)
         const std::span<const std::byte> block = me->source_.NextBlock();
         *out = block.data();
         me->delivered_ += block.size();
+        me->sourceEnded_ = block.empty();
+        me->KeepTail(block);
         return static_cast<long>(block.size());
     } catch (...) {
         me->sourceError_ = std::current_exception();
@@ -56,13 +59,39 @@ long ArchiveInput::ReadCallback(struct archive* a, void* self, const void** out)
     }
 }
 
+void ArchiveInput::KeepTail(std::span<const std::byte> block) {
+    const std::size_t take = std::min(block.size(), tail_.size());
+    std::copy(tail_.begin() + static_cast<std::ptrdiff_t>(take), tail_.end(), tail_.begin());
+    std::copy(block.end() - static_cast<std::ptrdiff_t>(take), block.end(), tail_.end() - static_cast<std::ptrdiff_t>(take));
+}
+
+bool ArchiveInput::AllConsumedAtTheEnd() const {
+    return sourceEnded_ && !sourceError_ && static_cast<std::uint64_t>(archive_filter_bytes(archive_, 0)) == delivered_;
+}
+
+bool ArchiveInput::EndBlockConsumed(std::int64_t headerStart) const {
+    const std::int64_t consumed = archive_filter_bytes(archive_, 0);
+    if (consumed == headerStart) {
+        return false; // nothing read: the data stopped at a header boundary
+    }
+    // libarchive reports the end with bytes left unread only after a zero block; when it consumed
+    // everything it was given, the last block it consumed tells an end block from a header that
+    // simply had nothing after it.
+    if (static_cast<std::uint64_t>(consumed) < delivered_) {
+        return true;
+    }
+    return delivered_ >= tail_.size() &&
+           std::all_of(tail_.begin(), tail_.end(), [](std::byte b) { return b == std::byte{0}; });
+}
+
 void ArchiveInput::Fail() {
     if (sourceError_) {
         std::rethrow_exception(sourceError_);
     }
     const char* message = archive_error_string(archive_);
     const std::string text = message != nullptr ? message : "Damaged tar archive";
-    if (text.find("Truncated") != std::string::npos) {
+    // Data that ends inside an entry, or after a header that only describes the next one.
+    if (text.find("Truncated") != std::string::npos || AllConsumedAtTheEnd()) {
         throw InvalidDataError(EndOfStream);
     }
     throw InvalidDataError(text);
@@ -87,13 +116,15 @@ std::optional<TarEntryHeader> ArchiveInput::Next() {
     archive_entry* entry = nullptr;
     const int result = archive_read_next_header(archive_, &entry);
     if (result == ARCHIVE_EOF) {
+        // The archive ends at its first zero block; an error met while libarchive looked past it
+        // for a second one belongs to what follows the archive and is never reported.
+        if (EndBlockConsumed(before)) {
+            return std::nullopt;
+        }
         if (sourceError_) {
             std::rethrow_exception(sourceError_);
         }
-        if (archive_filter_bytes(archive_, 0) == before) {
-            throw InvalidDataError(EndOfStream);
-        }
-        return std::nullopt;
+        throw InvalidDataError(EndOfStream);
     }
     if (result != ARCHIVE_OK) {
         Fail();

@@ -2,6 +2,7 @@
 // libarchive's tar reader (tar format only, no filters, UTF-8 names) over a read-ahead source,
 // whose blocks the read callback hands over without copying. Used by one thread at a time. Any
 // warning is an error: a name libarchive could not take whole is never handed on shortened.
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -30,12 +31,19 @@ public:
 private:
     static long ReadCallback(struct archive* a, void* self, const void** out);
     [[noreturn]] void Fail();
+    void KeepTail(std::span<const std::byte> block);
+    // True when the header read that began at `headerStart` ended on an end-of-archive block.
+    bool EndBlockConsumed(std::int64_t headerStart) const;
+    // True when the source ended cleanly and libarchive consumed every byte it was given.
+    bool AllConsumedAtTheEnd() const;
 
     ReadAheadSource& source_;
     Utf8ThreadLocale utf8_;
     struct archive* archive_ = nullptr;
     std::exception_ptr sourceError_;
     std::uint64_t delivered_ = 0;
+    std::array<std::byte, 512> tail_{}; // the last bytes handed to libarchive
+    bool sourceEnded_ = false;
     bool opened_ = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include <brotli/decode.h>
 
+#include <utility>
+
 #include "common/errors.hpp"
 
 namespace bs::package {
@@ -20,17 +22,33 @@ BrotliSource::BrotliSource(std::unique_ptr<ByteSource> inner)
 BrotliSource::~BrotliSource() { BrotliDecoderDestroyInstance(state_); }
 
 std::size_t BrotliSource::Read(std::span<std::byte> buffer) {
+    if (failure_) {
+        std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
     if (finished_ || buffer.empty()) {
         return 0;
     }
     auto* out = reinterpret_cast<std::uint8_t*>(buffer.data());
     std::size_t room = buffer.size();
+    try {
+        Decode(out, room);
+    } catch (...) {
+        if (room == buffer.size()) {
+            throw;
+        }
+        failure_ = std::current_exception(); // the bytes decoded before it go first
+    }
+    return buffer.size() - room;
+}
+
+void BrotliSource::Decode(std::uint8_t*& out, std::size_t& room) {
+    const std::size_t wanted = room;
     while (room > 0) {
         const BrotliDecoderResult result =
             BrotliDecoderDecompressStream(state_, &available_, &next_, &room, &out, nullptr);
         if (result == BROTLI_DECODER_RESULT_SUCCESS) {
             finished_ = true;
-            break;
+            return;
         }
         if (result == BROTLI_DECODER_RESULT_ERROR) {
             throw InvalidDataError("Decoder ran into invalid data.");
@@ -38,8 +56,8 @@ std::size_t BrotliSource::Read(std::span<std::byte> buffer) {
         if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) {
             const std::size_t got = inner_->Read(input_);
             if (got == 0) {
-                if (room != buffer.size()) {
-                    break; // hand over what was decoded; the next read reports the cut
+                if (room != wanted) {
+                    return; // hand over what was decoded; the next read reports the cut
                 }
                 throw InvalidDataError("Unable to read beyond the end of the stream.");
             }
@@ -48,7 +66,6 @@ std::size_t BrotliSource::Read(std::span<std::byte> buffer) {
         }
         // NEEDS_MORE_OUTPUT: the buffer is full, the loop ends.
     }
-    return buffer.size() - room;
 }
 
 } // namespace bs::package

@@ -34,6 +34,29 @@ std::string BrotliCompress(std::string_view data, int quality) {
     return out;
 }
 
+std::string BrotliCompressUnfinished(std::string_view data) {
+    BrotliEncoderState* state = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+    if (state == nullptr) {
+        throw std::runtime_error("brotli encoder could not be created");
+    }
+    std::string out(BrotliEncoderMaxCompressedSize(data.size()) + 1024, '\0');
+    std::size_t availableIn = data.size();
+    const auto* nextIn = reinterpret_cast<const std::uint8_t*>(data.data());
+    std::size_t availableOut = out.size();
+    auto* nextOut = reinterpret_cast<std::uint8_t*>(out.data());
+    bool ok = true;
+    do { // flushed, so every byte can be decoded, but never finished
+        ok = BrotliEncoderCompressStream(state, BROTLI_OPERATION_FLUSH, &availableIn, &nextIn, &availableOut, &nextOut,
+                                         nullptr) != 0;
+    } while (ok && (availableIn > 0 || BrotliEncoderHasMoreOutput(state)));
+    BrotliEncoderDestroyInstance(state);
+    if (!ok) {
+        throw std::runtime_error("brotli compression failed");
+    }
+    out.resize(out.size() - availableOut);
+    return out;
+}
+
 void DerivePackageKey(const std::string& password, const std::string& ivString, std::uint8_t key[32],
                       std::uint8_t iv[16]) {
     unsigned char keySalt[64];

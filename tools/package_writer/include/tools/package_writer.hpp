@@ -55,6 +55,8 @@ std::string TarBytes(const std::vector<TarEntrySpec>& entries, TarFormat format 
 
 // Brotli of `data` (one stream).
 std::string BrotliCompress(std::string_view data, int quality = 5);
+// A Brotli stream that holds every byte of `data` but is never finished (no last meta-block).
+std::string BrotliCompressUnfinished(std::string_view data);
 // Key and IV of the package cipher, derived as the package format defines.
 void DerivePackageKey(const std::string& password, const std::string& ivString, std::uint8_t key[32],
                       std::uint8_t iv[16]);
