@@ -14,8 +14,17 @@ namespace bs::package {
 namespace {
 
 constexpr const char* EndOfStream = "Unable to read beyond the end of the stream.";
+constexpr std::size_t TypeFlagOffset = 156;
 
-TarEntryKind KindOf(archive_entry* entry) {
+// Type flags the package rules name; libarchive reads every other one as a regular file.
+bool IsNamedTypeFlag(char flag) {
+    return flag == '\0' || (flag >= '0' && flag <= '7') || flag == 'D';
+}
+
+TarEntryKind KindOf(archive_entry* entry, char flag) {
+    if (!IsNamedTypeFlag(flag)) {
+        return TarEntryKind::Other;
+    }
     if (archive_entry_hardlink(entry) != nullptr) {
         return TarEntryKind::HardLink;
     }
@@ -50,6 +59,7 @@ long ArchiveInput::ReadCallback(struct archive* a, void* self, const void** out)
         *out = block.data();
         me->delivered_ += block.size();
         me->sourceEnded_ = block.empty();
+        me->block_ = block;
         me->KeepTail(block);
         return static_cast<long>(block.size());
     } catch (...) {
@@ -82,6 +92,17 @@ bool ArchiveInput::EndBlockConsumed(std::int64_t headerStart) const {
     }
     return delivered_ >= tail_.size() &&
            std::all_of(tail_.begin(), tail_.end(), [](std::byte b) { return b == std::byte{0}; });
+}
+
+char ArchiveInput::TypeFlag(archive_entry* entry) const {
+    // libarchive keeps no type flag, but it has just consumed the entry's header block, which
+    // lies whole in the block last handed to it (blocks are whole numbers of 512-byte records).
+    const auto end = static_cast<std::uint64_t>(archive_filter_bytes(archive_, 0));
+    const std::uint64_t blockStart = delivered_ - block_.size();
+    if (end >= blockStart + 512 && end <= delivered_) {
+        return static_cast<char>(block_[end - 512 - blockStart + TypeFlagOffset]);
+    }
+    return archive_entry_filetype(entry) == AE_IFDIR ? '5' : '0'; // not reached: trust libarchive
 }
 
 void ArchiveInput::Fail() {
@@ -135,10 +156,13 @@ std::optional<TarEntryHeader> ArchiveInput::Next() {
     }
     TarEntryHeader header;
     header.Name = name;
-    header.Kind = KindOf(entry);
+    // Sparse data (GNU 'S' entries, or sparse records in PAX headers) is stored in a form the
+    // package rules do not read; libarchive would expand it. Such an entry counts as sparse.
+    header.TypeFlag = archive_entry_sparse_count(entry) > 0 ? 'S' : TypeFlag(entry);
+    header.Kind = KindOf(entry, header.TypeFlag);
     header.Size = archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
                       ? static_cast<std::uint64_t>(archive_entry_size(entry)) : 0;
-    if (header.Kind != TarEntryKind::RegularFile) {
+    if (header.Kind != TarEntryKind::RegularFile && header.Kind != TarEntryKind::Other) {
         header.Size = 0;
     }
     header.ModificationTime = archive_entry_mtime(entry);

@@ -13,6 +13,7 @@
 #include "package/tar_reader.hpp"
 
 struct archive;
+struct archive_entry;
 
 namespace bs::package {
 
@@ -32,6 +33,8 @@ private:
     static long ReadCallback(struct archive* a, void* self, const void** out);
     [[noreturn]] void Fail();
     void KeepTail(std::span<const std::byte> block);
+    // The type flag of the header libarchive has just read.
+    char TypeFlag(struct archive_entry* entry) const;
     // True when the header read that began at `headerStart` ended on an end-of-archive block.
     bool EndBlockConsumed(std::int64_t headerStart) const;
     // True when the source ended cleanly and libarchive consumed every byte it was given.
@@ -43,6 +46,7 @@ private:
     std::exception_ptr sourceError_;
     std::uint64_t delivered_ = 0;
     std::array<std::byte, 512> tail_{}; // the last bytes handed to libarchive
+    std::span<const std::byte> block_;  // the block last handed to libarchive
     bool sourceEnded_ = false;
     bool opened_ = false;
 };

@@ -13,8 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Kinds that are never written, refused before anything at the target is touched.
-void RefuseKind(TarEntryKind kind) {
-    switch (kind) {
+void RefuseKind(const TarEntryHeader& header) {
+    switch (header.Kind) {
     case TarEntryKind::RegularFile:
     case TarEntryKind::Directory:
         return;
@@ -24,8 +24,7 @@ void RefuseKind(TarEntryKind kind) {
     case TarEntryKind::Fifo:
         throw InvalidOperationError("Creating fifo files is not supported on the current platform.");
     default:
-        throw InvalidOperationError(std::string("Entry type '") + TarEntryKindName(kind) +
-                                    "' not supported for extraction.");
+        throw InvalidOperationError("Entry type '" + TarEntryKindName(header) + "' not supported for extraction.");
     }
 }
 
@@ -53,7 +52,7 @@ void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const D
     if (token.stop_requested()) {
         throw CancelledError();
     }
-    RefuseKind(header.Kind);
+    RefuseKind(header);
     const fs::path& path = target.Path;
     std::error_code ec;
     // The parent chain below the destination has been checked for links by CreateFolderBelow.

@@ -12,8 +12,8 @@ constexpr std::size_t ChunkSize = 256 * 1024;
 
 } // namespace
 
-const char* TarEntryKindName(TarEntryKind kind) noexcept {
-    switch (kind) {
+std::string TarEntryKindName(const TarEntryHeader& header) {
+    switch (header.Kind) {
     case TarEntryKind::RegularFile: return "RegularFile";
     case TarEntryKind::Directory: return "Directory";
     case TarEntryKind::HardLink: return "HardLink";
@@ -23,7 +23,13 @@ const char* TarEntryKindName(TarEntryKind kind) noexcept {
     case TarEntryKind::Fifo: return "Fifo";
     case TarEntryKind::Other: break;
     }
-    return "Unknown";
+    switch (header.TypeFlag) {
+    case 'M': return "MultiVolume";
+    case 'N': return "RenamedOrSymlinked";
+    case 'S': return "SparseFile";
+    case 'V': return "TapeVolume";
+    default: return std::to_string(static_cast<unsigned char>(header.TypeFlag));
+    }
 }
 
 class TarReader::Impl final {
@@ -37,7 +43,7 @@ public:
         }
         std::optional<TarEntryHeader> header = input_.Next();
         ended_ = !header;
-        dataLeft_ = header && header->Kind == TarEntryKind::RegularFile;
+        dataLeft_ = header && (header->Kind == TarEntryKind::RegularFile || header->Kind == TarEntryKind::Other);
         return header;
     }
 

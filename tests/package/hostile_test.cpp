@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.hpp"
+#include "package/package_reader.hpp"
 #include "package/package_utilities.hpp"
 #include "test_support.hpp"
 #include "tools/package_writer.hpp"
@@ -78,6 +79,41 @@ TEST_F(HostileTest, RefusedKindsEndTheUnpackingWithTheirMessages) {
         EXPECT_EQ(ReadText(Dest() / "before.txt"), "b");
         EXPECT_EQ(ReadText(Dest() / c.entry.Name), "kept");
         EXPECT_FALSE(fs::exists(Dest() / "after.txt"));
+    }
+}
+
+TEST_F(HostileTest, EntryTypesNotNamedByThePackageRulesAreRefusedBeforeAnyWrite) {
+    // Type flags libarchive would otherwise read as regular files. A kind with a name of its own
+    // gives that name; any other flag gives its number.
+    const std::pair<char, const char*> types[] = {
+        {'8', "56"}, {'9', "57"}, {'B', "66"}, {'C', "67"}, {'E', "69"}, {'I', "73"}, {'Z', "90"},
+        {'N', "RenamedOrSymlinked"}, {'S', "SparseFile"}, {'M', "MultiVolume"},
+    };
+    for (const auto& [flag, name] : types) {
+        for (const bool update : {false, true}) {
+            SCOPED_TRACE(std::string(1, flag) + (update ? ", update" : ", unpack"));
+            fs::remove_all(Dest());
+            test::WriteText(Dest() / "odd", "kept");
+            tools::WritePackage({{.Name = "before.txt", .Data = "b"}, {.Name = "odd", .Type = flag, .Data = "data"},
+                                 {.Name = "after.txt", .Data = "a"}},
+                                Pkg(), "", "", TarFormat::Gnu);
+            std::string error = "no error";
+            try {
+                if (update) {
+                    PackageReader reader;
+                    reader.ArchivePath = Pkg().string();
+                    reader.UpdateFromArchiveAsync(Dest());
+                } else {
+                    PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
+                }
+            } catch (const Error& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, std::string("Entry type '") + name + "' not supported for extraction.");
+            EXPECT_EQ(ReadText(Dest() / "before.txt"), "b");
+            EXPECT_EQ(ReadText(Dest() / "odd"), "kept");
+            EXPECT_FALSE(fs::exists(Dest() / "after.txt"));
+        }
     }
 }
 

@@ -16,13 +16,17 @@ namespace bs::package {
 
 enum class TarEntryKind { RegularFile, Directory, HardLink, SymbolicLink, BlockDevice, CharacterDevice, Fifo, Other };
 
-// The kind's name as the write errors give it ("HardLink", "SymbolicLink", ...).
-const char* TarEntryKindName(TarEntryKind kind) noexcept;
+struct TarEntryHeader;
+
+// The entry's kind as the write errors name it ("HardLink", "SymbolicLink", ...); a type flag
+// that no kind is named for gives its number.
+std::string TarEntryKindName(const TarEntryHeader& header);
 
 struct TarEntryHeader {
     std::string Name;              // full UTF-8 name from the headers (long names resolved)
     TarEntryKind Kind = TarEntryKind::RegularFile;
-    std::uint64_t Size = 0;        // bytes of data that follow (0 for every kind but files)
+    char TypeFlag = '0';           // the header's type flag
+    std::uint64_t Size = 0;        // bytes of data that follow (0 for links, devices, fifos, folders)
     std::int64_t ModificationTime = 0; // seconds since 1970-01-01 UTC
     std::uint32_t ModificationNanoseconds = 0;
 };
