@@ -291,6 +291,53 @@ TEST_F(PackageManagerTest, WriteReplacesTheListWhole) {
     manager->WriteInstalledPackageList();
 }
 
+TEST_F(PackageManagerTest, BasePackagesSharingFilesInstallUpdateAndRebuildTogether) {
+    // Every package writes the same names with its own letter and length: whichever is written
+    // last stays, and no file ever mixes two packages or stops part way.
+    constexpr int packages = 4;
+    constexpr int shared = 200;
+    const auto content = [](int p) { return std::string(500 + 211 * static_cast<std::size_t>(p), static_cast<char>('a' + p)); };
+    const auto name = [](int i) { return "shared/" + std::to_string(i % 5) + "/f" + std::to_string(i); };
+    for (int p = 0; p < packages; ++p) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (int i = 0; i < shared; ++i) {
+            files.emplace_back(name(i), content(p));
+        }
+        AddPackage("p" + std::to_string(p), 1, files);
+    }
+    const auto expectWholeFiles = [&] {
+        int mixed = 0;
+        for (int i = 0; i < shared; ++i) {
+            const std::string text = ReadText(Cache() / "GameData" / name(i));
+            bool fromOne = false;
+            for (int p = 0; p < packages; ++p) {
+                fromOne = fromOne || text == content(p);
+            }
+            mixed += fromOne ? 0 : 1;
+        }
+        EXPECT_EQ(mixed, 0);
+    };
+    const auto manager = Make();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_THROW(manager->CheckPackageStatus());
+        manager->ResetInstalledPackageList();
+        ASSERT_NO_THROW(manager->InstallPackages());
+        expectWholeFiles();
+        EXPECT_EQ(manager->InstalledPackages()->BasePackages->size(), std::size_t{packages});
+        for (int i = 0; i < shared; i += 4) {
+            WriteText(Cache() / "GameData" / name(i), "stale");
+        }
+        ASSERT_NO_THROW(manager->UpdateFromPackages());
+        expectWholeFiles();
+        manager->DeleteCache(); // a rebuild
+        manager->ResetInstalledPackageList();
+        ASSERT_NO_THROW(manager->InstallPackages());
+        expectWholeFiles();
+        ASSERT_NO_THROW(manager->WriteInstalledPackageList());
+    }
+}
+
 // Root may write anywhere: CI runs these tests as an unprivileged user (scripts/test-unprivileged.sh).
 using PackageManagerUnprivilegedTest = PackageManagerTest;
 
