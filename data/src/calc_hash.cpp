@@ -5,17 +5,29 @@
 #include <blake3.h>
 #include <blake3_ready.hpp>
 
-#include <vector>
+#include <memory>
 
 namespace bs::data {
 
+namespace {
+
+constexpr std::size_t kChunk = 131072;
+
+// The read buffer of the calling thread, made once per thread and never zero-filled: hashing many
+// small files allocates nothing per file.
+std::span<std::byte> ThreadChunk() {
+    thread_local const std::unique_ptr<std::byte[]> chunk = std::make_unique_for_overwrite<std::byte[]>(kChunk);
+    return {chunk.get(), kChunk};
+}
+
+} // namespace
+
 std::string PellmoorUtilities::CalcHash(const std::filesystem::path& path, std::stop_token stop) {
-    constexpr std::size_t kChunk = 131072;
-    detail::FileSource file(path, kChunk, std::move(stop));
+    detail::FileSource file(path, 0, std::move(stop));  // unbuffered: reads land in the chunk
     Blake3DetectFeaturesOnce();  // CalcHash runs on many threads at once
     blake3_hasher hasher;
     blake3_hasher_init(&hasher);
-    std::vector<std::byte> chunk(kChunk);
+    const std::span<std::byte> chunk = ThreadChunk();
     for (;;) {
         const std::size_t n = file.Read(chunk);
         if (n == 0) break;

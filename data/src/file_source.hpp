@@ -13,6 +13,8 @@ namespace bs::data::detail {
 
 class FileSource final : public ByteSource {
 public:
+    // A `bufferSize` of 0 reads unbuffered: each Read goes straight to the file, and nothing is
+    // allocated for the stream's own buffer.
     FileSource(const std::filesystem::path& path, std::size_t bufferSize, std::stop_token stop);
     std::size_t Read(std::span<std::byte> buffer) override;
     // Reads until `buffer` is full or the file ends; returns how many bytes were read.
