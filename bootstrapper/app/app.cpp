@@ -5,6 +5,7 @@
 #include "core/file_system_diag.hpp"
 #include "core/metadata_handler.hpp"
 #include "core/package_manager.hpp"
+#include "data/pellmoor_utilities.hpp"
 #include "platform/program_folder.hpp"
 #include "qt_dialog_service.hpp"
 
@@ -12,6 +13,7 @@ namespace bs::app {
 
 App::App(std::vector<std::string> args)
     : args_(std::move(args)),
+      manifestKey_(data::PellmoorUtilities::PrefetchManifestKey(ManifestPath())),
       programName_(args_.empty() ? std::string("bootstrapper") : args_.front()),
       qtArgv_{programName_.data(), nullptr},
       qt_(qtArgc_, qtArgv_) {
@@ -19,6 +21,10 @@ App::App(std::vector<std::string> args)
 }
 
 App::~App() = default;
+
+std::filesystem::path App::ManifestPath() {
+    return ProgramFolder() / "GameConfig.pmcf";
+}
 
 int App::Run() {
     OnInitializationCompleted();
@@ -28,7 +34,7 @@ int App::Run() {
 void App::OnInitializationCompleted() {
     core::ServiceCollection collection;
     collection.AddSingleton<core::IMetadataHandler>(
-        std::shared_ptr<core::IMetadataHandler>(std::make_shared<core::MetadataHandler>()));
+        std::shared_ptr<core::IMetadataHandler>(std::make_shared<core::MetadataHandler>(manifestKey_)));
     collection.AddSingleton<core::IFileSystemDiag>(&App::CreateFileSystemDiag);
     collection.AddSingleton<core::IPackageManager>(
         [](core::ServiceProvider& provider) { return CreatePackageManager(&provider); });

@@ -10,6 +10,7 @@
 #include "core/file_system_diag.hpp"
 #include "core/main_window_view_model.hpp"
 #include "core/service_provider.hpp"
+#include "data/metadata_key_prefetch.hpp"
 #include "qt_image_loader.hpp"
 #include "qt_ui_dispatcher.hpp"
 #include "view_finder.hpp"
@@ -49,8 +50,13 @@ public:
     core::MainWindowViewModel* ViewModel() const { return viewModel_.get(); }
 
 private:
+    // The manifest the boot workflow reads: "GameConfig.pmcf" in the program folder.
+    std::filesystem::path ManifestPath();
 
     std::vector<std::string> args_;
+    // The manifest's key derivation starts first, so that Qt's start-up, the font, the pictures
+    // and the window are made while it runs.
+    std::shared_ptr<data::MetadataKeyPrefetch> manifestKey_;
     // The neutral command line Qt is given; declared before qt_, which keeps pointers into it.
     std::string programName_;
     int qtArgc_ = 1;

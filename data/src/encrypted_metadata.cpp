@@ -3,6 +3,7 @@
 #include "brotli_source.hpp"
 #include "cipher_source.hpp"
 #include "common/errors.hpp"
+#include "data/metadata_key_prefetch.hpp"
 #include "data/pbkdf2_sha3.hpp"
 #include "file_source.hpp"
 
@@ -43,7 +44,8 @@ void DeriveKeyPortable(std::string_view password, std::span<const std::byte> sal
 
 void ReadEncryptedDocument(const std::filesystem::path& path, std::string_view password,
                            std::string_view notFoundMessage, const std::function<void(ByteSource&)>& parse,
-                           std::stop_token stop, MetadataKeyMaterial& material) {
+                           std::stop_token stop, MetadataKeyMaterial& material,
+                           MetadataKeyPrefetch* prefetch) {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) throw NotFoundError(std::string(notFoundMessage));
 
@@ -52,8 +54,9 @@ void ReadEncryptedDocument(const std::filesystem::path& path, std::string_view p
     if (file->ReadFull(material.Salt) != material.Salt.size() || file->ReadFull(material.Iv) != material.Iv.size())
         throw InvalidDataError("File is too short to contain a valid salt/IV header.");
 
-    DeriveKey(password, material.Salt, kMetadataKdfIterations, material.Key);
-    material.KeyDerived = true;
+    material.KeyDerived = true;  // from here on the key is wiped, however it was had
+    if (!prefetch || !prefetch->Take(password, material.Salt, material.Key))
+        DeriveKey(password, material.Salt, kMetadataKdfIterations, material.Key);
     auto cipher = std::make_unique<detail::CipherSource>(std::move(file), material.Key, material.Iv);
     detail::BrotliSource plaintext(std::move(cipher));
     parse(plaintext);

@@ -9,21 +9,27 @@ namespace {
 
 template <class Root, class Serializer>
 std::shared_ptr<Root> ReadWith(const Serializer& serializer, const std::filesystem::path& path,
-                               std::string_view password, std::string_view notFound, std::stop_token stop) {
+                               std::string_view password, std::string_view notFound, std::stop_token stop,
+                               MetadataKeyPrefetch* prefetch = nullptr) {
     MetadataKeyMaterial material;
     std::shared_ptr<Root> result;
     ReadEncryptedDocument(
         path, password, notFound, [&](ByteSource& plaintext) { result = serializer.Read(plaintext, stop); }, stop,
-        material);
+        material, prefetch);
     return result;
 }
 
 } // namespace
 
 std::shared_ptr<QuenmarkManifest> PellmoorUtilities::ReadEncryptedManifest(const std::filesystem::path& path,
-                                                                           std::stop_token stop) {
+                                                                           std::stop_token stop,
+                                                                           MetadataKeyPrefetch* prefetch) {
     return ReadWith<QuenmarkManifest>(ManifestSerializer::Default(), path, settings::kManifestPassword,
-                                      "Manifest file not found", std::move(stop));
+                                      "Manifest file not found", std::move(stop), prefetch);
+}
+
+std::unique_ptr<MetadataKeyPrefetch> PellmoorUtilities::PrefetchManifestKey(const std::filesystem::path& path) {
+    return std::make_unique<MetadataKeyPrefetch>(path, std::string(settings::kManifestPassword));
 }
 
 std::shared_ptr<FileCatalog> PellmoorUtilities::ReadEncryptedFileCatalog(const std::filesystem::path& path,

@@ -235,6 +235,53 @@ TEST(EncryptedMetadata, CancelledInTheMiddleOfTheStream) {
     ExpectWiped(material);
 }
 
+// Each case derives at most two full keys; the derivation is slow.
+TEST(ManifestKeyPrefetch, KeyIsTakenOnceAndOnlyForItsPasswordAndSalt) {
+    TempDir dir;
+    const auto path = dir / "GameConfig.pmcf";
+    const std::string password = settings::kManifestPassword;
+    tools::WriteEncryptedManifest(path, R"({"manifestVersion":8,"gameVersion":"first"})");
+
+    // Read with the key derived ahead: the key is used up by that read.
+    auto prefetch = PellmoorUtilities::PrefetchManifestKey(path);
+    EXPECT_EQ(PellmoorUtilities::ReadEncryptedManifest(path, {}, prefetch.get())->GameVersion, "first");
+    const std::string header = ReadFile(path).substr(0, 16);
+    const auto salt = std::as_bytes(std::span<const char, 16>(header.data(), 16));
+    std::array<std::byte, 32> key{};
+    EXPECT_FALSE(prefetch->Take(password, salt, key));
+    EXPECT_TRUE(AllZero(key));
+
+    // Another password gets nothing, and the key is gone afterwards.
+    prefetch = PellmoorUtilities::PrefetchManifestKey(path);
+    EXPECT_FALSE(prefetch->Take("another password", salt, key));
+    EXPECT_TRUE(AllZero(key));
+    EXPECT_FALSE(prefetch->Take(password, salt, key));
+}
+
+TEST(ManifestKeyPrefetch, FileRewrittenMeanwhileIsReadWithItsOwnKey) {
+    TempDir dir;
+    const auto path = dir / "GameConfig.pmcf";
+    tools::WriteEncryptedManifest(path, R"({"manifestVersion":8,"gameVersion":"old"})");
+    auto prefetch = PellmoorUtilities::PrefetchManifestKey(path);
+    tools::WriteEncryptedManifest(path, R"({"manifestVersion":8,"gameVersion":"new"})");  // a new salt
+    EXPECT_EQ(PellmoorUtilities::ReadEncryptedManifest(path, {}, prefetch.get())->GameVersion, "new");
+}
+
+TEST(ManifestKeyPrefetch, MissingOrShortFileLeavesTheErrorsToTheRead) {
+    TempDir dir;
+    WriteFile(dir / "short", std::string(10, 'x'));
+    for (const char* name : {"missing", "short"}) {
+        auto prefetch = PellmoorUtilities::PrefetchManifestKey(dir / name);
+        std::array<std::byte, 16> salt{};
+        std::array<std::byte, 32> key{};
+        EXPECT_FALSE(prefetch->Take(settings::kManifestPassword, salt, key)) << name;
+    }
+    auto prefetch = PellmoorUtilities::PrefetchManifestKey(dir / "missing");
+    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "missing", {}, prefetch.get()), NotFoundError);
+    prefetch = PellmoorUtilities::PrefetchManifestKey(dir / "short");
+    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "short", {}, prefetch.get()), InvalidDataError);
+}
+
 TEST(EncryptedMetadata, CancelledBeforeReading) {
     TempDir dir;
     WriteFile(dir / "m", std::string(64, 'x'));

@@ -35,16 +35,17 @@ constexpr std::int32_t kAcceptedManifestVersion = 8;
 
 } // namespace
 
-MetadataHandler::MetadataHandler()
+MetadataHandler::MetadataHandler(std::shared_ptr<data::MetadataKeyPrefetch> manifestKey)
     : manifest_(std::make_shared<data::QuenmarkManifest>()),
-      tempCachePath_(JoinPath({platform::TempFolder(), detail::RandomFileName()})) {}
+      tempCachePath_(JoinPath({platform::TempFolder(), detail::RandomFileName()})),
+      manifestKey_(std::move(manifestKey)) {}
 
 int MetadataHandler::LoadManifest(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(PathFromUtf8(path), error)) {
         return -1;
     }
-    manifest_ = Utilities::LoadManifestAsync(path);
+    manifest_ = Utilities::LoadManifestAsync(path, manifestKey_.get());
     return manifest_->ManifestVersion == kAcceptedManifestVersion ? 0 : 1;
 }
 

@@ -5,8 +5,9 @@
 
 namespace bs::core {
 
-std::shared_ptr<data::QuenmarkManifest> Utilities::LoadManifestAsync(const std::string& path) {
-    auto manifest = data::PellmoorUtilities::ReadEncryptedManifest(PathFromUtf8(path));
+std::shared_ptr<data::QuenmarkManifest> Utilities::LoadManifestAsync(const std::string& path,
+                                                                    data::MetadataKeyPrefetch* prefetch) {
+    auto manifest = data::PellmoorUtilities::ReadEncryptedManifest(PathFromUtf8(path), {}, prefetch);
     return manifest ? manifest : std::make_shared<data::QuenmarkManifest>();
 }
 

@@ -14,6 +14,8 @@
 
 namespace bs::data {
 
+class MetadataKeyPrefetch;
+
 inline constexpr int kMetadataKdfIterations = 600000;
 
 // The key material of one read. The reader zero-fills it when it ends, successful or not; it is a
@@ -38,8 +40,10 @@ void DeriveKeyPortable(std::string_view password, std::span<const std::byte> sal
 // of the ciphertext is read, so the final padding is always checked. Throws
 // bs::NotFoundError(notFoundMessage) when the path names no regular file, and the container
 // errors listed at PellmoorUtilities. Key, salt and IV in `material` are zero-filled on return.
+// With `prefetch`, the key derived there is taken when it fits the password and the file's salt.
 void ReadEncryptedDocument(const std::filesystem::path& path, std::string_view password,
                            std::string_view notFoundMessage, const std::function<void(ByteSource&)>& parse,
-                           std::stop_token stop, MetadataKeyMaterial& material);
+                           std::stop_token stop, MetadataKeyMaterial& material,
+                           MetadataKeyPrefetch* prefetch = nullptr);
 
 } // namespace bs::data

@@ -5,6 +5,7 @@
 #include "common/errors.hpp"
 #include "data/catalog.hpp"
 #include "data/manifest.hpp"
+#include "data/metadata_key_prefetch.hpp"
 #include "data/serializers.hpp"
 
 #include <filesystem>
@@ -24,8 +25,14 @@ public:
     // bs::AccessDeniedError("Invalid password or corrupted file.") for any decryption failure,
     // bs::InvalidDataError for corrupt compressed data, JsonReadError for JSON that does not fit,
     // bs::IoError when reading fails, bs::CancelledError when `stop` is requested.
+    // With `prefetch`, its key is used when it was derived for this file (see PrefetchManifestKey).
     static std::shared_ptr<QuenmarkManifest> ReadEncryptedManifest(const std::filesystem::path& path,
-                                                                   std::stop_token stop = {});
+                                                                   std::stop_token stop = {},
+                                                                   MetadataKeyPrefetch* prefetch = nullptr);
+
+    // Starts deriving the key of the manifest at `path` with the compiled-in manifest password, on
+    // a thread of its own, for a later ReadEncryptedManifest of the same file.
+    static std::unique_ptr<MetadataKeyPrefetch> PrefetchManifestKey(const std::filesystem::path& path);
 
     // Reads "FileCatalog.pmfc2" with the compiled-in catalog password; as above, with
     // bs::NotFoundError("File catalog not found") for a missing file.

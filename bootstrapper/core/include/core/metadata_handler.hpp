@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/manifest.hpp"
+#include "data/metadata_key_prefetch.hpp"
 
 namespace bs::core {
 
@@ -44,8 +45,9 @@ public:
 class MetadataHandler final : public IMetadataHandler {
 public:
     // Picks the run's temporary cache folder (the temporary folder joined with a random file
-    // name); creates nothing on disk.
-    MetadataHandler();
+    // name); creates nothing on disk. LoadManifest takes the manifest key from `manifestKey` when
+    // it was derived for the file it reads.
+    explicit MetadataHandler(std::shared_ptr<data::MetadataKeyPrefetch> manifestKey = nullptr);
 
     int LoadManifest(const std::string& path) override;
     bool IsCacheCheckEnabled() const override;
@@ -63,6 +65,7 @@ public:
 private:
     std::shared_ptr<data::QuenmarkManifest> manifest_;
     std::string tempCachePath_;
+    std::shared_ptr<data::MetadataKeyPrefetch> manifestKey_;
 };
 
 } // namespace bs::core

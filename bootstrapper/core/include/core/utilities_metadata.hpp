@@ -6,6 +6,7 @@
 
 #include "data/catalog.hpp"
 #include "data/manifest.hpp"
+#include "data/metadata_key_prefetch.hpp"
 
 namespace bs::core {
 
@@ -15,7 +16,9 @@ public:
 
     // The encrypted manifest at `path`; a default manifest when its JSON is null, never null.
     // The reader's errors propagate unchanged.
-    static std::shared_ptr<data::QuenmarkManifest> LoadManifestAsync(const std::string& path);
+    // With `prefetch`, its key is used when it was derived for this file.
+    static std::shared_ptr<data::QuenmarkManifest> LoadManifestAsync(const std::string& path,
+                                                                     data::MetadataKeyPrefetch* prefetch = nullptr);
 
     // The encrypted file catalog at `path`; an empty catalog when its JSON is null, never null.
     // The reader's errors propagate unchanged.
