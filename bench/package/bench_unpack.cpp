@@ -1,11 +1,17 @@
 // Command-line driver for the benchmark scripts:
 //   bench_unpack unpack <package> <folder> [password [iv]]   unpacks the package into the folder
 //   bench_unpack update <package> <folder> [password [iv]]   brings the folder up to date
+//   bench_unpack unpack-all <folder> <password> <iv> <package>...
+//                                                             unpacks every package into the folder
+//                                                             at once, one thread each, as the
+//                                                             package manager installs base content
 //   bench_unpack keyiv <password> [iv]                        prints the package key and IV in hex,
 //                                                             to encrypt a benchmark package with openssl
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "package/package_reader.hpp"
 #include "package/package_utilities.hpp"
@@ -23,8 +29,32 @@ std::string Hex(const std::array<std::uint8_t, N>& bytes) {
     return out;
 }
 
+// Each package on its own thread; the first error, if any, is rethrown after all have ended.
+void UnpackAll(const std::string& folder, const std::string& password, const std::string& iv,
+               const std::vector<std::string>& packages) {
+    std::vector<std::exception_ptr> errors(packages.size());
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < packages.size(); ++i) {
+            threads.emplace_back([&, i] {
+                try {
+                    bs::package::PackageUtilities::DecompressPackageToFolderAsync(packages[i], folder, password, iv);
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                }
+            });
+        }
+    }
+    for (const auto& error : errors) {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    }
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: bench_unpack unpack|update <package> <folder> [password [iv]]\n"
+                         "       bench_unpack unpack-all <folder> <password> <iv> <package>...\n"
                          "       bench_unpack keyiv <password> [iv]\n");
     return 2;
 }
@@ -40,6 +70,13 @@ int main(int argc, char** argv) {
         if (mode == "keyiv") {
             const auto cipher = bs::package::PackageUtilities::CreateAes(argv[2], argc > 3 ? argv[3] : "");
             std::printf("%s %s\n", Hex(cipher.Key()).c_str(), Hex(cipher.Iv()).c_str());
+            return 0;
+        }
+        if (mode == "unpack-all") {
+            if (argc < 6) {
+                return Usage();
+            }
+            UnpackAll(argv[2], argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
             return 0;
         }
         if (argc < 4) {
