@@ -5,7 +5,7 @@
 #include <blake3.h>
 #include <blake3_ready.hpp>
 
-#include <memory>
+#include <new>
 
 namespace bs::data {
 
@@ -14,10 +14,17 @@ namespace {
 constexpr std::size_t kChunk = 131072;
 
 // The read buffer of the calling thread, made once per thread and never zero-filled: hashing many
-// small files allocates nothing per file.
+// small files allocates nothing per file. Page-aligned, so that the kernel's copy out of the page
+// cache runs on whole cache lines.
+struct AlignedChunk {
+    static constexpr std::align_val_t kAlignment{4096};
+    std::byte* bytes = static_cast<std::byte*>(::operator new(kChunk, kAlignment));
+    ~AlignedChunk() { ::operator delete(bytes, kAlignment); }
+};
+
 std::span<std::byte> ThreadChunk() {
-    thread_local const std::unique_ptr<std::byte[]> chunk = std::make_unique_for_overwrite<std::byte[]>(kChunk);
-    return {chunk.get(), kChunk};
+    thread_local const AlignedChunk chunk;
+    return {chunk.bytes, kChunk};
 }
 
 } // namespace
