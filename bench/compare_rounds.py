@@ -95,13 +95,20 @@ class Bench:
         return (int(line.split("=", 1)[1]) - started) / 1e9, cpu
 
     def start_xvfb(self):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24",
-                                      "-nolisten", "tcp"], pass_fds=[write],
+        """A virtual display of our own, numbered away from the low numbers other runs take."""
+        number = 300 + os.getpid() % 600
+        while os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+            number += 1
+        self.display = f":{number}"
+        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            self.display = ":" + f.readline().strip()
+        for _ in range(100):
+            if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                return
+            if self.xvfb.poll() is not None:
+                break
+            time.sleep(0.05)
+        sys.exit(f"compare: Xvfb did not start on {self.display}")
 
     def xcb_env(self):
         return dict(self.env, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
