@@ -1,11 +1,11 @@
 #pragma once
-// The one place where an errno value becomes one of our errors.
+// The POSIX side's shorthand for platform/os_error.hpp, for callers that hold an errno value and a
+// UTF-8 path.
 #include <string_view>
 
 namespace bs::platform::detail {
 
-// Throws the bs:: error for `err` (ENOENT/ENOTDIR: NotFoundError; EACCES/EPERM/EROFS:
-// AccessDeniedError; others: IoError), naming `path` and, for I/O errors, `operation`.
+// ThrowOsError with `err` as an errno value, for an operation on the folder or file `path`.
 [[noreturn]] void ThrowPosixError(int err, std::string_view operation, std::string_view path);
 
 } // namespace bs::platform::detail

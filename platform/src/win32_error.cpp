@@ -25,28 +25,31 @@ std::string SystemMessage(DWORD code) {
 
 } // namespace
 
-void ThrowWin32Error(unsigned long code, std::string_view operation, std::string_view path) {
-    const std::string quoted = "'" + std::string(path) + "'";
+void ThrowWin32Error(unsigned long code, std::string_view operation, std::string_view path,
+                     PathRole role) {
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
+        if (role == PathRole::File) throw FileNotFound(path);
+        [[fallthrough]];
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-        throw NotFoundError("Could not find a part of the path " + quoted + ".");
+        throw PathPartNotFound(path);
     case ERROR_ACCESS_DENIED:
-        throw AccessDeniedError("Access to the path " + quoted + " is denied.");
+        throw PathAccessDenied(path);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        if (role == PathRole::File) throw FileAlreadyExists(path);
+        break;
     default:
         break;
     }
-    std::string message(operation);
-    if (!path.empty()) message += " " + quoted;
-    message += " failed: " + SystemMessage(code);
-    throw IoError(message);
+    throw IoFailure(operation, path, SystemMessage(code));
 }
 
-void ThrowLastWin32Error(std::string_view operation, std::string_view path) {
-    ThrowWin32Error(GetLastError(), operation, path);
+void ThrowLastWin32Error(std::string_view operation, std::string_view path, PathRole role) {
+    ThrowWin32Error(GetLastError(), operation, path, role);
 }
 
 } // namespace bs::platform::detail

@@ -41,13 +41,4 @@ std::string JoinPath(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
-std::filesystem::path PathFromUtf8(std::string_view path) {
-    return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
-
-std::string Utf8FromPath(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 } // namespace bs::core

@@ -3,6 +3,7 @@
 // (and, through the message box, for the player); nothing else is appended to it.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace bs {
 
@@ -31,5 +32,22 @@ class ArgumentError : public Error { public: using Error::Error; };
 class InvalidOperationError : public Error { public: using Error::Error; };
 // Any other failure of reading or writing.
 class IoError : public Error { public: using Error::Error; };
+
+// The file-system errors, each text written once. `path` is UTF-8 (see Utf8FromPath in
+// common/text.hpp); only platform/ decides which one an OS error code is.
+
+// "Could not find file '…'.": the file is missing although its folder exists.
+NotFoundError FileNotFound(std::string_view path);
+// "Could not find a part of the path '…'.": a folder on the way, or the folder itself, is missing.
+NotFoundError PathPartNotFound(std::string_view path);
+// "Access to the path '…' is denied."
+AccessDeniedError PathAccessDenied(std::string_view path);
+// "The file '…' already exists.": a file that was to be created new is there.
+IoError FileAlreadyExists(std::string_view path);
+// "Cannot create '…' because a file or directory with the same name already exists."
+IoError NameAlreadyTaken(std::string_view path);
+// Every other I/O failure, in one form: "<operation> '<path>' failed: <reason>." (without the
+// quoted path when `path` is empty; a full stop ending `reason` is not doubled).
+IoError IoFailure(std::string_view operation, std::string_view path, std::string_view reason);
 
 } // namespace bs

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.hpp"
+
 namespace bs::core {
 
 #ifdef _WIN32
@@ -27,8 +29,8 @@ bool IsRooted(std::string_view path);
 // one separator goes between two parts unless the left one already ends in "/" or "\".
 std::string JoinPath(std::initializer_list<std::string_view> parts);
 
-// Conversions between UTF-8 strings and filesystem paths (wide on Windows).
-std::filesystem::path PathFromUtf8(std::string_view path);
-std::string Utf8FromPath(const std::filesystem::path& path);
+// The UTF-8 <-> path conversions of common/text.hpp, under the names this library always used.
+using bs::PathFromUtf8;
+using bs::Utf8FromPath;
 
 } // namespace bs::core
