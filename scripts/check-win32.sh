@@ -4,7 +4,8 @@
 # Win32 side keeps building without a Windows machine.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cxx=${MINGW_CXX:-x86_64-w64-mingw32-g++}
+# The posix-thread variant: the win32 one lacks std::thread, which the platform layer uses.
+cxx=${MINGW_CXX:-x86_64-w64-mingw32-g++-posix}
 command -v "$cxx" >/dev/null || { echo "check-win32: $cxx is missing (package g++-mingw-w64-x86-64)"; exit 1; }
 
 flags=(-std=c++20 -Wall -Wextra -Werror -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     try {
         const auto catalog = LoadListing(argv[1]);
         const auto statuses = bs::core::CheckFileIntegrity(*catalog, argv[2]);
-        if (bs::core::SummarizeFileStatuses(statuses) != 0) {
+        if (bs::core::SummarizeFileStatuses(statuses) != bs::core::FileStatus::Intact) {
             std::fprintf(stderr, "verify_bench: a file did not verify\n");
             return 1;
         }

@@ -20,7 +20,9 @@ App::App(std::vector<std::string> args)
     ApplyAppearance();
 }
 
-App::~App() = default;
+App::~App() {
+    if (workflow_) workflow_->Stop();
+}
 
 std::filesystem::path App::ManifestPath() {
     return ProgramFolder() / "GameConfig.pmcf";
@@ -28,7 +30,12 @@ std::filesystem::path App::ManifestPath() {
 
 int App::Run() {
     OnInitializationCompleted();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // The event loop has ended (shutdown request or closed window): workers waiting for the UI
+    // thread are released, then the workflow is stopped and joined.
+    dispatcher_.Close();
+    workflow_->Stop();
+    return exitCode;
 }
 
 void App::OnInitializationCompleted() {
@@ -43,6 +50,8 @@ void App::OnInitializationCompleted() {
     services_ = collection.Build();
 
     viewModel_ = std::make_unique<core::MainWindowViewModel>(*this, images_);
+    workflow_ = std::make_unique<core::BootWorkflow>(*viewModel_);
+    viewModel_->StartWorkflow = [this] { workflow_->Start(); };
     std::shared_ptr<core::IDialogService> dialogs = viewModel_->GetService<core::IDialogService>();
     dialogs->ShowMainWindow(*viewModel_);
 }

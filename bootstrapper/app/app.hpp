@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app_host.hpp"
+#include "core/boot_workflow.hpp"
 #include "core/file_system_diag.hpp"
 #include "core/main_window_view_model.hpp"
 #include "core/service_provider.hpp"
@@ -26,8 +27,9 @@ public:
     ~App() override;
 
     // Builds the services, creates the view model, shows its window and runs the event loop until
-    // a shutdown is requested; returns the exit code of that request. Throws "Service missing"
-    // when the dialog service cannot be had (no window is shown then).
+    // a shutdown is requested or the window is closed; then stops the boot workflow and waits for
+    // it. Returns the exit code of the shutdown request (0 also for a closed window). Throws
+    // "Service missing" when the dialog service cannot be had (no window is shown then).
     int Run();
 
     core::ServiceProvider* Services() override { return services_.get(); }
@@ -43,11 +45,13 @@ public:
     static std::shared_ptr<core::IPackageManager> CreatePackageManager(core::ServiceProvider* provider);
     std::shared_ptr<core::IDialogService> CreateDialogService(core::ServiceProvider& provider);
 
-    // Registers the four services, builds the provider, creates the view model and shows its
-    // window through the dialog service. Run() calls it once before the event loop starts.
+    // Registers the four services, builds the provider, creates the view model with its boot
+    // workflow (started when the window has loaded) and shows its window through the dialog
+    // service. Run() calls it once before the event loop starts.
     void OnInitializationCompleted();
 
     core::MainWindowViewModel* ViewModel() const { return viewModel_.get(); }
+    core::BootWorkflow* Workflow() const { return workflow_.get(); }
 
 private:
     // The manifest the boot workflow reads: "GameConfig.pmcf" in the program folder.
@@ -69,6 +73,8 @@ private:
     // destroyed while their view model still exists.
     std::unique_ptr<core::MainWindowViewModel> viewModel_;
     std::unique_ptr<core::ServiceProvider> services_;
+    // Last: stopped and joined before the services and the view model it uses go.
+    std::unique_ptr<core::BootWorkflow> workflow_;
 };
 
 } // namespace bs::app

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "platform/program_folder.hpp"
@@ -26,9 +28,14 @@ struct ExitState {
     int exitCode = -1;
 };
 
+void Watch(std::stop_token stop, pid_t pid, std::shared_ptr<ExitState> state,
+           std::function<void()> onExited);
+
 class PosixProcess final : public Process {
 public:
-    PosixProcess(pid_t pid, std::shared_ptr<ExitState> state) : pid_(pid), state_(std::move(state)) {}
+    PosixProcess(pid_t pid, std::shared_ptr<ExitState> state, std::function<void()> onExited)
+        : pid_(pid), state_(state), watcher_(Watch, pid, std::move(state), std::move(onExited)) {}
+    ~PosixProcess() override = default;  // the watcher's jthread stops and joins
 
     int Id() const noexcept override { return pid_; }
 
@@ -50,6 +57,7 @@ public:
 private:
     pid_t pid_;
     std::shared_ptr<ExitState> state_;
+    std::jthread watcher_;
 };
 
 int ExitCodeOf(int status) {
@@ -58,10 +66,22 @@ int ExitCodeOf(int status) {
     return -1;
 }
 
-void Watch(pid_t pid, std::shared_ptr<ExitState> state, std::function<void()> onExited) {
+// Looks for the child's exit every few milliseconds, so that a stop request is seen at once; a
+// stopped watcher leaves the child to the system (it is reaped when this process ends).
+void Watch(std::stop_token stop, pid_t pid, std::shared_ptr<ExitState> state,
+           std::function<void()> onExited) {
+    constexpr auto kPollInterval = std::chrono::milliseconds(10);
     int status = 0;
-    pid_t result;
-    while ((result = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {}
+    pid_t result = 0;
+    std::mutex sleepLock;
+    std::condition_variable_any sleep;
+    for (;;) {
+        result = waitpid(pid, &status, WNOHANG);
+        if (result == pid || (result < 0 && errno != EINTR)) break;
+        std::unique_lock guard(sleepLock);
+        sleep.wait_for(guard, stop, kPollInterval, [] { return false; });
+        if (stop.stop_requested()) return;
+    }
     {
         std::lock_guard guard(state->lock);
         state->exited = true;
@@ -122,9 +142,7 @@ std::unique_ptr<Process> Process::Start(const ProcessStartInfo& info,
                     environ);
     if (error != 0) detail::ThrowPosixError(error, "Start process", info.FileName);
 
-    auto state = std::make_shared<ExitState>();
-    std::thread(Watch, pid, state, std::move(onExited)).detach();
-    return std::make_unique<PosixProcess>(pid, std::move(state));
+    return std::make_unique<PosixProcess>(pid, std::make_shared<ExitState>(), std::move(onExited));
 }
 
 int CurrentProcessId() noexcept { return static_cast<int>(getpid()); }

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <stop_token>
+#include <thread>
+
 #include "platform/program_folder.hpp"
 #include "win32_error.hpp"
 #include "win32_text.hpp"
@@ -13,26 +16,29 @@ namespace {
 struct ExitState {
     HANDLE process = nullptr;
     HANDLE notified = nullptr;  // manual-reset event, set once the notification has returned
+    HANDLE stopped = nullptr;   // manual-reset event, set when the watcher is to stop
     std::function<void()> onExited;
     ~ExitState() {
         if (process != nullptr) CloseHandle(process);
         if (notified != nullptr) CloseHandle(notified);
+        if (stopped != nullptr) CloseHandle(stopped);
     }
 };
 
-DWORD WINAPI Watch(void* parameter) {
-    auto* owned = static_cast<std::shared_ptr<ExitState>*>(parameter);
-    const std::shared_ptr<ExitState> state = *owned;
-    delete owned;
-    WaitForSingleObject(state->process, INFINITE);
+// Waits for the child's exit or the stop request, whichever comes first.
+void Watch(std::stop_token stop, std::shared_ptr<ExitState> state) {
+    std::stop_callback wake(stop, [&state] { SetEvent(state->stopped); });
+    const HANDLE handles[] = {state->process, state->stopped};
+    if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0) return;
     if (state->onExited) state->onExited();
     SetEvent(state->notified);
-    return 0;
 }
 
 class Win32Process final : public Process {
 public:
-    Win32Process(int id, std::shared_ptr<ExitState> state) : id_(id), state_(std::move(state)) {}
+    Win32Process(int id, std::shared_ptr<ExitState> state)
+        : id_(id), state_(state), watcher_(Watch, std::move(state)) {}
+    ~Win32Process() override = default;  // the watcher's jthread stops and joins
 
     int Id() const noexcept override { return id_; }
 
@@ -51,6 +57,7 @@ public:
 private:
     int id_;
     std::shared_ptr<ExitState> state_;
+    std::jthread watcher_;
 };
 
 } // namespace
@@ -64,7 +71,9 @@ std::unique_ptr<Process> Process::Start(const ProcessStartInfo& info,
     auto state = std::make_shared<ExitState>();
     state->onExited = std::move(onExited);
     state->notified = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (state->notified == nullptr) detail::ThrowLastWin32Error("Start process", info.FileName);
+    state->stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (state->notified == nullptr || state->stopped == nullptr)
+        detail::ThrowLastWin32Error("Start process", info.FileName);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -75,14 +84,6 @@ std::unique_ptr<Process> Process::Start(const ProcessStartInfo& info,
         detail::ThrowLastWin32Error("Start process", info.FileName);
     CloseHandle(created.hThread);
     state->process = created.hProcess;
-
-    auto* forThread = new std::shared_ptr<ExitState>(state);
-    HANDLE watcher = CreateThread(nullptr, 0, Watch, forThread, 0, nullptr);
-    if (watcher == nullptr) {
-        delete forThread;
-        detail::ThrowLastWin32Error("Watch process", info.FileName);
-    }
-    CloseHandle(watcher);
     return std::make_unique<Win32Process>(static_cast<int>(created.dwProcessId), std::move(state));
 }
 

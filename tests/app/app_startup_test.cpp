@@ -21,7 +21,7 @@ namespace {
 
 class FakeHandler final : public core::IMetadataHandler {
 public:
-    int LoadManifest(const std::string&) override { return -1; }
+    core::ManifestLoad LoadManifest(const std::string&) override { return core::ManifestLoad::Missing; }
     bool IsCacheCheckEnabled() const override { return false; }
     std::array<std::string, 2> GetPackageKeys() const override { return {}; }
     std::string GetGameExecutablePath() const override { return {}; }

@@ -9,14 +9,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <algorithm>
 #include <thread>
 
 #include "busy_progress_bar.hpp"
+#include "common/errors.hpp"
 #include "core/main_window_view_model.hpp"
 #include "main_window.hpp"
 #include "qt_dialog_service.hpp"
 #include "qt_image_loader.hpp"
+#include "qt_ui_dispatcher.hpp"
 #include "qt_test_support.hpp"
 
 namespace bs::app {
@@ -40,17 +44,6 @@ protected:
         const auto path = host.folder / "BootAssets" / "SplashImage.png";
         ASSERT_TRUE(testing::GradientPicture(width, height).save(QString::fromStdString(path.string())));
     }
-    // What the loaded handler does to the layout.
-    static void ApplyLoadedLayout(core::MainWindowViewModel& vm) {
-        if (vm.SplashImage()) {
-            vm.SetWindowDecoration(core::WindowDecorations::None);
-            vm.SetTransparencyLevels(std::make_shared<const std::vector<core::WindowTransparencyLevel>>(
-                std::vector{core::WindowTransparencyLevel::None}));
-        } else {
-            vm.SetShowSplashImage(false);
-            vm.SetStackVAlignment(core::VerticalAlignment::Center);
-        }
-    }
     static int BottomOf(QWidget* child, QWidget* window) {
         return child->mapTo(window, QPoint(0, child->height())).y();
     }
@@ -65,7 +58,7 @@ TEST_F(MainWindowTest, SplashLayoutIsBorderlessAtThePicturesSizeWithTheStatusOve
     MainWindow window;
     window.SetDataContext(&vm);
     window.show();
-    ApplyLoadedLayout(vm);
+    vm.OnLoaded();  // no workflow attached: the layout alone
     ASSERT_TRUE(testing::ProcessUntil([&] { return window.windowFlags().testFlag(Qt::FramelessWindowHint); }));
     ASSERT_TRUE(window.isVisible());
     EXPECT_EQ(window.size(), QSize(640, 360));
@@ -84,7 +77,7 @@ TEST_F(MainWindowTest, PlainLayoutIsDecoratedAtLeast500By50WithTheStatusCentred)
     window.SetDataContext(&vm);
     vm.SetMessageString("Hi");
     window.show();
-    ApplyLoadedLayout(vm);
+    vm.OnLoaded();  // no workflow attached: the layout alone
     ASSERT_TRUE(testing::ProcessUntil([&] { return window.ImageLabel()->isHidden(); }));
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_GE(window.width(), 500);
@@ -101,7 +94,7 @@ TEST_F(MainWindowTest, ALongStatusWidensThePlainWindow) {
     MainWindow window;
     window.SetDataContext(&vm);
     window.show();
-    ApplyLoadedLayout(vm);
+    vm.OnLoaded();  // no workflow attached: the layout alone
     const int narrow = [&] {
         testing::ProcessUntil([&] { return window.ImageLabel()->isHidden(); });
         return window.width();
@@ -200,7 +193,7 @@ protected:
 TEST_F(MainWindowTest, IndeterminateBarAnimatesOnlyWhileShownAndNotBlockedAndRepaintsOnlyItself) {
     SplashPicture(640, 360);
     core::MainWindowViewModel vm(host, loader);
-    ApplyLoadedLayout(vm);
+    vm.OnLoaded();  // no workflow attached: the layout alone
     MainWindow window;
     window.SetDataContext(&vm);
     window.show();
@@ -288,6 +281,39 @@ TEST_F(MainWindowTest, DialogServiceShowsTheViewModelsWindow) {
     EXPECT_EQ(window->DataContext(), &vm);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->parentWidget(), nullptr);
+}
+
+} // namespace
+} // namespace bs::app
+
+namespace bs::app {
+namespace {
+
+class QtUiDispatcherTest : public testing::TempFolders {};
+
+TEST_F(QtUiDispatcherTest, InvokeRunsOnTheUiThreadUntilClosedThenFails) {
+    QtUiDispatcher dispatcher;
+    std::thread::id ranOn;
+    std::thread worker([&] { dispatcher.Invoke([&] { ranOn = std::this_thread::get_id(); }); });
+    ASSERT_TRUE(testing::ProcessUntil([&] { return ranOn != std::thread::id(); }));
+    worker.join();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+
+    // A worker waiting while no event loop runs any more is released by Close.
+    std::atomic<int> outcome = 0;  // 1 ran, 2 cancelled
+    std::thread waiting([&] {
+        try {
+            dispatcher.Invoke([&] { outcome = 1; });
+        } catch (const CancelledError&) {
+            outcome = 2;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // give it time to wait
+    dispatcher.Close();
+    waiting.join();
+    EXPECT_EQ(outcome.load(), 2);
+    std::thread([&] { EXPECT_THROW(dispatcher.Invoke([] {}), CancelledError); }).join();
+    QCoreApplication::processEvents();  // the posted action may run later: it touches nothing gone
 }
 
 } // namespace

@@ -19,7 +19,7 @@ TEST(BootWorkflowTest, ErrorsOfTheSteps_GoToConsoleBoxAndShutdown) {
         {"file check fails", 0,
          [](WorkflowFixture& f) {
              f.Register();
-             f.ViewModel().GameFileCheck = [](const data::ListRef<data::FileEntry>&) -> std::int32_t {
+             f.Workflow().GameFileCheck = [](const data::ListRef<data::FileEntry>&) -> FileStatus {
                  throw IoError("Cannot read game.dll");
              };
          },
@@ -37,7 +37,7 @@ TEST(BootWorkflowTest, ErrorsOfTheSteps_GoToConsoleBoxAndShutdown) {
         {"prebuild check fails", 2,
          [](WorkflowFixture& f) {
              f.Register();
-             f.ViewModel().CacheIntegrityCheck = [](const std::string&) -> std::int32_t { throw NotFoundError("File catalog not found"); };
+             f.Workflow().CacheIntegrityCheck = [](const std::string&) -> FileStatus { throw NotFoundError("File catalog not found"); };
          },
          "bs::NotFoundError: File catalog not found", "File catalog not found", false},
         {"rebuild fails", 3,
@@ -51,7 +51,7 @@ TEST(BootWorkflowTest, ErrorsOfTheSteps_GoToConsoleBoxAndShutdown) {
         WorkflowFixture f;
         c.arrange(f);
         ::testing::internal::CaptureStdout();
-        f.Run(c.mode);
+        f.Run(static_cast<LaunchMode>(c.mode));
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find(c.console + "\n"), std::string::npos) << out;
         EXPECT_EQ(f.Boxes(), Events{Box(c.box)});
@@ -65,7 +65,7 @@ TEST(BootWorkflowTest, WithoutDialogServiceTheErrorIsWrittenAndTheRunEnds) {
     WorkflowFixture f;
     f.Register(false);
     ::testing::internal::CaptureStdout();
-    f.Run(0);
+    f.Run(LaunchMode::Normal);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("bs::InvalidOperationError: Service missing"), std::string::npos);
     EXPECT_EQ(Steps(f.log), Events{"shutdown 0"});
@@ -76,7 +76,7 @@ TEST(BootWorkflowTest, AFailingErrorBoxStillEndsTheRun) {
     f.metadata->onLoad = [] { throw InvalidDataError("Stream too short"); };
     f.dialogs->onBox = [] { throw IoError("no display"); };
     ::testing::internal::CaptureStdout();
-    f.Run(0);
+    f.Run(LaunchMode::Normal);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("bs::InvalidDataError: Stream too short"), std::string::npos);
     EXPECT_NE(out.find("bs::IoError: no display"), std::string::npos);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "common/errors.hpp"
 #include "core/app_resources.hpp"
 #include "platform/named_mutex.hpp"
@@ -31,7 +35,7 @@ TEST(LaunchModeTest, TheLastArgumentDecidesExactlyAndWithCase) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        EXPECT_EQ(MainWindowViewModel::LaunchModeFromArgs(c.args), c.mode);
+        EXPECT_EQ(static_cast<std::int32_t>(LaunchModeFromArgs(c.args)), c.mode);
     }
 }
 
@@ -41,8 +45,9 @@ TEST(BootWorkflowTest, OnLoadedSetsModeAndPlainLayoutAndRunsTheWorkflow) {
     std::filesystem::remove(f.root / "program" / "GameConfig.pmcf");
     f.host.args = {"/p/bootstrapper", "--prebuild"};
     auto& vm = f.ViewModel();
+    vm.StartWorkflow = [&] { f.Workflow().Start(); };
     vm.OnLoaded();
-    EXPECT_EQ(vm.LaunchMode, 2);
+    EXPECT_EQ(vm.LaunchMode, LaunchMode::Prebuild);
     EXPECT_FALSE(vm.ShowSplashImage());
     EXPECT_EQ(vm.StackVAlignment(), VerticalAlignment::Center);
     EXPECT_EQ(vm.WindowDecoration(), WindowDecorations::Full);
@@ -57,6 +62,7 @@ TEST(BootWorkflowTest, OnLoadedWithSplashPictureChoosesTheBorderlessLayout) {
     auto& vm = f.ViewModel();
     vm.SetSplashImage(std::make_shared<UiImage>());
     const auto before = vm.TransparencyLevels();
+    vm.StartWorkflow = [&] { f.Workflow().Start(); };
     vm.OnLoaded();
     EXPECT_EQ(vm.WindowDecoration(), WindowDecorations::None);
     ASSERT_NE(vm.TransparencyLevels(), before);
@@ -69,7 +75,7 @@ TEST(BootWorkflowTest, OnLoadedWithSplashPictureChoosesTheBorderlessLayout) {
 TEST(BootWorkflowTest, MissingManifestShowsItsBoxAndEndsWithoutMutexOrTitle) {
     WorkflowFixture f;
     std::filesystem::remove(f.root / "program" / "GameConfig.pmcf");
-    auto& vm = f.Run(0);
+    auto& vm = f.Run(LaunchMode::Normal);
     EXPECT_EQ(Steps(f.log), (Events{"MessageString=" + AppResources::LoadDataString(), "IsStatusIndeterminate=true",
                                     "title:" + AppResources::ErrorTitleString() + " icon:error",
                                     Box(AppResources::ManifestMissingString()), "shutdown 0"}));
@@ -80,9 +86,9 @@ TEST(BootWorkflowTest, MissingManifestShowsItsBoxAndEndsWithoutMutexOrTitle) {
 
 TEST(BootWorkflowTest, VersionMismatchShowsTitleAndBoxBeforeThePackageManagerIsAsked) {
     WorkflowFixture f;
-    f.metadata->loadResult = 1;
+    f.metadata->loadResult = ManifestLoad::OtherVersion;
     f.metadata->manifest->BootInfo->GameName = "Demo Quest";
-    auto& vm = f.Run(0);
+    auto& vm = f.Run(LaunchMode::Normal);
     EXPECT_EQ(Steps(f.log), (Events{"MessageString=" + AppResources::LoadDataString(), "IsStatusIndeterminate=true",
                                     "LoadManifest GameConfig.pmcf", "MessageString=" + AppResources::InitString(),
                                     "WindowTitle=Demo Quest",
@@ -97,7 +103,7 @@ TEST(BootWorkflowTest, BlankGameNameKeepsTheDefaultTitle) {
         WorkflowFixture f;
         f.metadata->manifest->BootInfo->GameName = std::string(name);
         f.packages->status = PackageStatus::UpToDate;
-        f.Run(1);
+        f.Run(LaunchMode::Cleanup);
         EXPECT_EQ(f.ViewModel().WindowTitle(), AppResources::AppTitleString());
         EXPECT_TRUE(f.log.Contains("DeleteCache"));
     }
@@ -110,7 +116,7 @@ TEST(BootWorkflowTest, SecondInstanceIsRefusedAndTouchesNothing) {
         bool createdNew = false;
         auto first = platform::NamedMutex::Create(*f.metadata->manifest->BootInfo->GameName, createdNew);
         ASSERT_TRUE(createdNew);
-        auto& vm = f.Run(mode);
+        auto& vm = f.Run(static_cast<LaunchMode>(mode));
         EXPECT_EQ(f.Boxes(), Events{Box(AppResources::AppAlreadyRunning())});
         EXPECT_EQ(f.Count("shutdown 0"), 1);
         for (const char* step : {"DeleteCache", "CheckPackageStatus", "InstallPackages"})
@@ -128,7 +134,7 @@ TEST(BootWorkflowTest, InstanceMutexIsHeldUntilTheShutdownClosesIt) {
         platform::NamedMutex::Create(*f.metadata->manifest->BootInfo->GameName, createdNew);
         f.log.Add(createdNew ? "mutex free" : "mutex held");
     };
-    auto& vm = f.Run(1);
+    auto& vm = f.Run(LaunchMode::Cleanup);
     EXPECT_TRUE(f.log.Contains("mutex held"));
     EXPECT_EQ(vm.InstanceMutex, nullptr);
     bool createdNew = false;
@@ -138,7 +144,7 @@ TEST(BootWorkflowTest, InstanceMutexIsHeldUntilTheShutdownClosesIt) {
 
 TEST(BootWorkflowTest, CleanupDeletesTheCacheAndEnds) {
     WorkflowFixture f;
-    f.Run(1);
+    f.Run(LaunchMode::Cleanup);
     EXPECT_EQ(Steps(f.log), (Events{"MessageString=" + AppResources::LoadDataString(), "IsStatusIndeterminate=true",
                                     "LoadManifest GameConfig.pmcf", "MessageString=" + AppResources::InitString(),
                                     "WindowTitle=" + *f.metadata->manifest->BootInfo->GameName, "DeleteCache",
@@ -147,7 +153,7 @@ TEST(BootWorkflowTest, CleanupDeletesTheCacheAndEnds) {
 
 TEST(BootWorkflowTest, RebuildDeletesInstallsAndWritesInOrder) {
     WorkflowFixture f;
-    f.Run(3);
+    f.Run(LaunchMode::Rebuild);
     const Events steps = Steps(f.log);
     const Events tail(steps.end() - 6, steps.end());
     EXPECT_EQ(tail, (Events{"MessageString=" + AppResources::RebuildCacheString(), "DeleteCache",
@@ -185,13 +191,13 @@ TEST(BootWorkflowTest, PrebuildBuildsChecksAndRebuildsOnlyWhenUpToDateAndDamaged
         f.packages->status = c.status;
         f.metadata->cacheCheck = c.cacheCheck;
         f.Register();
-        f.ViewModel().CacheIntegrityCheck = [&](const std::string& folder) {
+        f.Workflow().CacheIntegrityCheck = [&](const std::string& folder) {
             f.log.Add("check");
             EXPECT_EQ(folder, f.metadata->cachePath);
             EXPECT_GE(c.integrity, 0);
-            return c.integrity;
+            return static_cast<FileStatus>(c.integrity);
         };
-        auto& vm = f.Run(2);
+        f.Run(LaunchMode::Prebuild);
         Events steps;
         bool after = false;
         for (auto e : Steps(f.log)) {
@@ -200,7 +206,7 @@ TEST(BootWorkflowTest, PrebuildBuildsChecksAndRebuildsOnlyWhenUpToDateAndDamaged
             if (after) steps.push_back(e);
         }
         EXPECT_EQ(steps, c.expected);
-        EXPECT_EQ(vm.CurrentPackageStatus, c.status);
+        EXPECT_EQ(f.Workflow().CurrentPackageStatus, c.status);
         EXPECT_TRUE(f.Boxes().empty());
     }
 }
@@ -212,11 +218,11 @@ TEST(BootWorkflowTest, ProgramFileResultsDecideTheBoxAndTheCacheDeletion) {
         SCOPED_TRACE(c.result);
         WorkflowFixture f;
         f.Register();
-        f.ViewModel().GameFileCheck = [&](const data::ListRef<data::FileEntry>& list) {
+        f.Workflow().GameFileCheck = [&](const data::ListRef<data::FileEntry>& list) {
             EXPECT_EQ(list, f.metadata->manifest->BinFileList);
-            return c.result;
+            return static_cast<FileStatus>(c.result);
         };
-        f.Run(0);
+        f.Run(LaunchMode::Normal);
         if (c.box.empty()) {
             EXPECT_TRUE(f.Boxes().empty());
             EXPECT_FALSE(f.log.Contains("DeleteCache"));
@@ -226,7 +232,7 @@ TEST(BootWorkflowTest, ProgramFileResultsDecideTheBoxAndTheCacheDeletion) {
             EXPECT_LT(f.log.IndexOf("DeleteCache"), f.log.IndexOf("shutdown 0"));
         }
         EXPECT_EQ(f.Count("shutdown 0"), 1);
-        EXPECT_EQ(f.ViewModel().GameProcess, nullptr);
+        EXPECT_EQ(f.Workflow().GameProcess, nullptr);
     }
 }
 
@@ -240,12 +246,12 @@ TEST(BootWorkflowTest, FileCheckAndCachePreparationRunAtTheSameTime) {
     f.packages->onStep = [&](const std::string& step) {
         if (step == "CheckPackageStatus") prepSawCheck = f.log.WaitFor("file check running");
     };
-    f.ViewModel().GameFileCheck = [&](const data::ListRef<data::FileEntry>&) {
+    f.Workflow().GameFileCheck = [&](const data::ListRef<data::FileEntry>&) {
         f.log.Add("file check running");
         checkSawPrep = f.log.WaitFor("CheckPackageStatus");
-        return 1;
+        return FileStatus::Missing;
     };
-    f.Run(0);
+    f.Run(LaunchMode::Normal);
     EXPECT_TRUE(prepSawCheck);
     EXPECT_TRUE(checkSawPrep);
     EXPECT_EQ(f.Boxes(), Events{Box(AppResources::MissingFileString())});
@@ -258,11 +264,11 @@ TEST(BootWorkflowTest, MissingFileBoxWaitsForThePreparationToFinish) {
     f.packages->onStep = [&](const std::string& step) {
         if (step == "InstallPackages") f.log.WaitFor("file check done");
     };
-    f.ViewModel().GameFileCheck = [&](const data::ListRef<data::FileEntry>&) {
+    f.Workflow().GameFileCheck = [&](const data::ListRef<data::FileEntry>&) {
         f.log.Add("file check done");
-        return 1;
+        return FileStatus::Missing;
     };
-    f.Run(0);
+    f.Run(LaunchMode::Normal);
     EXPECT_LT(f.log.IndexOf("WriteInstalledPackageList done"), f.log.IndexOf(Box(AppResources::MissingFileString())));
     EXPECT_LT(f.log.IndexOf(Box(AppResources::MissingFileString())), f.log.IndexOf("DeleteCache"));
 }
@@ -273,9 +279,9 @@ TEST(BootWorkflowTest, NormalStartPassesTheCacheCheckSettingAndTheRunCacheFolder
         f.metadata->cacheCheck = check;
         f.Register();
         std::string checkedFolder = "<none>";
-        f.ViewModel().GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return 2; };
-        f.ViewModel().CacheIntegrityCheck = [&](const std::string& folder) { checkedFolder = folder; return 0; };
-        f.Run(0);
+        f.Workflow().GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return FileStatus::Altered; };
+        f.Workflow().CacheIntegrityCheck = [&](const std::string& folder) { checkedFolder = folder; return FileStatus::Intact; };
+        f.Run(LaunchMode::Normal);
         EXPECT_EQ(checkedFolder, check ? f.metadata->cachePath : "<none>");
     }
 }
@@ -285,14 +291,53 @@ TEST(BootWorkflowTest, AShutdownRequestedByThePreparationStopsTheWorkflow) {
         SCOPED_TRACE(code);
         WorkflowFixture f;
         f.packages->status = PackageStatus::InstallRequired;
-        f.drives->code = code;
+        f.drives->code = static_cast<DriveCheckResult>(code);
         f.Register();
-        f.ViewModel().GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return 1; };
-        f.Run(0);
+        f.Workflow().GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return FileStatus::Missing; };
+        f.Run(LaunchMode::Normal);
         EXPECT_EQ(f.Boxes().size(), 1u);  // the drive box alone: no file box, no launch
         EXPECT_FALSE(f.log.Contains("DeleteCache"));
         EXPECT_EQ(f.Count("shutdown 0"), 1);
-        EXPECT_TRUE(f.ViewModel().IsShutdownRequested());
+        EXPECT_TRUE(f.Workflow().IsShutdownRequested());
+    }
+}
+
+// Closing the window stops the workflow: the unpacking sees the stop, the run ends without a box
+// or a written list, and the thread is joined.
+TEST(BootWorkflowTest, StopEndsALongUnpackPromptlyAndQuietly) {
+    for (const LaunchMode mode : {LaunchMode::Normal, LaunchMode::Prebuild}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        WorkflowFixture f;
+        f.packages->status = PackageStatus::InstallRequired;
+        f.metadata->manifest->Config->UseTemporaryCache = true;
+        std::filesystem::create_directories(f.metadata->cachePath);
+        f.packages->onStep = [&](const std::string& step) {
+            if (step != "InstallPackages") return;
+            // An unpack that ends only when it is stopped (a minute at most, a guard).
+            std::mutex lock;
+            std::condition_variable_any wake;
+            std::unique_lock guard(lock);
+            const std::stop_token stop = f.packages->stepStop;
+            f.log.Add("unpacking");
+            wake.wait_for(guard, stop, std::chrono::minutes(1), [] { return false; });
+            if (stop.stop_requested()) throw CancelledError();
+        };
+        f.Register();
+        f.Workflow().GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return FileStatus::Intact; };
+        auto& vm = f.ViewModel();
+        vm.LaunchMode = mode;
+        ::testing::internal::CaptureStdout();
+        f.Workflow().Start();
+        ASSERT_TRUE(f.log.WaitFor("unpacking"));
+        f.Workflow().Stop();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(f.log.Contains("InstallPackages"));
+        EXPECT_FALSE(f.log.Contains("InstallPackages done"));
+        EXPECT_FALSE(f.log.Contains("WriteInstalledPackageList"));
+        EXPECT_TRUE(f.Boxes().empty());
+        EXPECT_EQ(f.Count("shutdown 0"), 0);
+        EXPECT_EQ(f.Workflow().GameProcess, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(f.metadata->cachePath)) << "a temporary cache serves no later run";
     }
 }
 

@@ -11,12 +11,12 @@ namespace bs::core::testing {
 namespace {
 
 // A view model whose services the workflow would have set, with the fakes registered.
-MainWindowViewModel& Prepared(WorkflowFixture& f) {
+BootWorkflow& Prepared(WorkflowFixture& f) {
     f.Register();
     auto& vm = f.ViewModel();
     vm.MetadataHandler = f.metadata;
     vm.PackageManager = f.packages;
-    return vm;
+    return f.Workflow();
 }
 
 // The package-manager steps that ran, in order.
@@ -35,10 +35,11 @@ TEST(BuildCacheTest, UpToDateLooksNothingUpAndWritesNothing) {
     auto& vm = f.ViewModel();
     vm.MetadataHandler = f.metadata;
     vm.PackageManager = f.packages;
-    vm.CurrentPackageStatus = PackageStatus::InstallRequired;
-    vm.BuildCache();
+    auto& wf = f.Workflow();
+    wf.CurrentPackageStatus = PackageStatus::InstallRequired;
+    wf.BuildCache();
     EXPECT_EQ(PackageSteps(f.log), Events{"CheckPackageStatus"});
-    EXPECT_EQ(vm.CurrentPackageStatus, PackageStatus::UpToDate);
+    EXPECT_EQ(wf.CurrentPackageStatus, PackageStatus::UpToDate);
 }
 
 TEST(BuildCacheTest, DriveResultsDecideBoxShutdownAndInstall) {
@@ -55,18 +56,18 @@ TEST(BuildCacheTest, DriveResultsDecideBoxShutdownAndInstall) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         WorkflowFixture f;
-        auto& vm = Prepared(f);
+        auto& wf = Prepared(f);
         f.packages->status = PackageStatus::InstallRequired;
         f.metadata->manifest->RequiredSpaceMB = 2048;
-        f.drives->code = c.code;
+        f.drives->code = static_cast<DriveCheckResult>(c.code);
         f.metadata->cacheRoot = "/proc/self";
-        vm.BuildCache();
+        wf.BuildCache();
         EXPECT_TRUE(f.log.Contains("CheckDrive " + f.metadata->cacheRoot + " 2048"));
         std::string box = c.box;
         if (c.code == 2) box = FormatResource(AppResources::AccessDeniedErrorString(), {f.metadata->cacheRoot});
         EXPECT_EQ(f.Boxes(), box.empty() ? Events{} : Events{"box:" + box});
         EXPECT_EQ(f.log.Contains("shutdown 0"), !c.installs);
-        EXPECT_EQ(vm.IsShutdownRequested(), !c.installs);
+        EXPECT_EQ(wf.IsShutdownRequested(), !c.installs);
         EXPECT_EQ(PackageSteps(f.log), c.installs ? (Events{"CheckPackageStatus", "InstallPackages", "WriteInstalledPackageList"})
                                                   : Events{"CheckPackageStatus"});
         if (c.code == 2) {
@@ -77,11 +78,11 @@ TEST(BuildCacheTest, DriveResultsDecideBoxShutdownAndInstall) {
 
 TEST(BuildCacheTest, UpdateRequiredUpdatesAndWrites) {
     WorkflowFixture f;
-    auto& vm = Prepared(f);
+    auto& wf = Prepared(f);
     f.packages->status = PackageStatus::UpdateRequired;
-    vm.BuildCache();
+    wf.BuildCache();
     EXPECT_EQ(PackageSteps(f.log), (Events{"CheckPackageStatus", "UpdateFromPackages", "WriteInstalledPackageList"}));
-    EXPECT_EQ(vm.CurrentPackageStatus, PackageStatus::UpdateRequired);
+    EXPECT_EQ(wf.CurrentPackageStatus, PackageStatus::UpdateRequired);
 }
 
 TEST(BuildCacheTest, MissingServicesAndDriveErrorsPropagate) {
@@ -91,16 +92,17 @@ TEST(BuildCacheTest, MissingServicesAndDriveErrorsPropagate) {
         auto& vm = f.ViewModel();
         vm.MetadataHandler = f.metadata;
         vm.PackageManager = f.packages;
+        auto& wf = f.Workflow();
         f.packages->status = PackageStatus::InstallRequired;
-        EXPECT_THROW(vm.BuildCache(), InvalidOperationError);
+        EXPECT_THROW(wf.BuildCache(), InvalidOperationError);
         EXPECT_FALSE(f.log.Contains("InstallPackages"));
     }
     {
         WorkflowFixture f;
-        auto& vm = Prepared(f);
+        auto& wf = Prepared(f);
         f.packages->status = PackageStatus::InstallRequired;
         f.packages->onStep = [](const std::string& s) { if (s == "InstallPackages") throw IoError("disk full"); };
-        EXPECT_THROW(vm.BuildCache(), IoError);
+        EXPECT_THROW(wf.BuildCache(), IoError);
         EXPECT_FALSE(f.log.Contains("WriteInstalledPackageList"));
     }
 }
@@ -118,15 +120,15 @@ TEST(CachePrepTest, ChecksOnlyWhenUpToDateAndCheckingIsOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.status) * 10 + c.integrity + (c.check ? 100 : 0));
         WorkflowFixture f;
-        auto& vm = Prepared(f);
+        auto& wf = Prepared(f);
         f.packages->status = c.status;
         bool checked = false;
-        vm.CacheIntegrityCheck = [&](const std::string& folder) {
+        wf.CacheIntegrityCheck = [&](const std::string& folder) {
             checked = true;
             EXPECT_EQ(folder, "/run/cache");
-            return c.integrity;
+            return static_cast<FileStatus>(c.integrity);
         };
-        vm.CachePrep(c.check, "/run/cache");
+        wf.CachePrep(c.check, "/run/cache");
         EXPECT_EQ(checked, c.checked);
         EXPECT_EQ(f.log.Contains("ResetInstalledPackageList"), c.rebuilt);
         if (c.rebuilt) {
@@ -139,29 +141,29 @@ TEST(CachePrepTest, ChecksOnlyWhenUpToDateAndCheckingIsOn) {
 }
 
 TEST(CachePrepTest, AnErrorBecomesOneConsoleLineAndIsSwallowed) {
-    struct Case { const char* name; std::function<void(WorkflowFixture&, MainWindowViewModel&)> arrange; std::string line; };
+    struct Case { const char* name; std::function<void(WorkflowFixture&, BootWorkflow&)> arrange; std::string line; };
     const Case cases[] = {
-        {"status", [](WorkflowFixture& f, MainWindowViewModel&) {
+        {"status", [](WorkflowFixture& f, BootWorkflow&) {
              f.packages->onStep = [](const std::string& s) { if (s == "CheckPackageStatus") throw JsonError("bad list"); };
          }, "CachePrep error: bs::JsonError: bad list\n"},
-        {"catalog", [](WorkflowFixture&, MainWindowViewModel& vm) {
-             vm.CacheIntegrityCheck = [](const std::string&) -> std::int32_t { throw NotFoundError("File catalog not found"); };
+        {"catalog", [](WorkflowFixture&, BootWorkflow& wf) {
+             wf.CacheIntegrityCheck = [](const std::string&) -> FileStatus { throw NotFoundError("File catalog not found"); };
          }, "CachePrep error: bs::NotFoundError: File catalog not found\n"},
-        {"rebuild", [](WorkflowFixture& f, MainWindowViewModel& vm) {
-             vm.CacheIntegrityCheck = [](const std::string&) { return 2; };
+        {"rebuild", [](WorkflowFixture& f, BootWorkflow& wf) {
+             wf.CacheIntegrityCheck = [](const std::string&) { return FileStatus::Altered; };
              f.packages->onStep = [](const std::string& s) { if (s == "InstallPackages") throw InvalidDataError("Damaged package"); };
          }, "CachePrep error: bs::InvalidDataError: Damaged package\n"},
-        {"not a std::exception", [](WorkflowFixture& f, MainWindowViewModel&) {
+        {"not a std::exception", [](WorkflowFixture& f, BootWorkflow&) {
              f.packages->onStep = [](const std::string& s) { if (s == "CheckPackageStatus") throw 42; };
          }, "CachePrep error: unknown error\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WorkflowFixture f;
-        auto& vm = Prepared(f);
-        c.arrange(f, vm);
+        auto& wf = Prepared(f);
+        c.arrange(f, wf);
         ::testing::internal::CaptureStdout();
-        EXPECT_NO_THROW(vm.CachePrep(true, "/run/cache"));
+        EXPECT_NO_THROW(wf.CachePrep(true, "/run/cache"));
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line);
         EXPECT_FALSE(f.log.Contains("WriteInstalledPackageList"));
         EXPECT_TRUE(f.Boxes().empty());
@@ -172,9 +174,9 @@ TEST(RebuildCacheTest, StopsAtTheFirstFailingStep) {
     for (const char* failing : {"DeleteCache", "ResetInstalledPackageList", "InstallPackages", "WriteInstalledPackageList"}) {
         SCOPED_TRACE(failing);
         WorkflowFixture f;
-        auto& vm = Prepared(f);
+        auto& wf = Prepared(f);
         f.packages->onStep = [&](const std::string& s) { if (s == failing) throw IoError("fails"); };
-        EXPECT_THROW(vm.RebuildCache(), IoError);
+        EXPECT_THROW(wf.RebuildCache(), IoError);
         const Events all = {"DeleteCache", "ResetInstalledPackageList", "InstallPackages", "WriteInstalledPackageList"};
         const Events ran = PackageSteps(f.log);
         ASSERT_FALSE(ran.empty());

@@ -32,7 +32,8 @@ class DriveCheckCodeTable : public ::testing::TestWithParam<DriveCase> {};
 
 TEST_P(DriveCheckCodeTable, DecidesInTheDocumentedOrder) {
     const DriveCase& c = GetParam();
-    EXPECT_EQ(DriveCheckCode(c.fullControl, c.rootExists, c.freeBytes, c.requiredMB), c.expected);
+    EXPECT_EQ(static_cast<std::int32_t>(DriveCheckCode(c.fullControl, c.rootExists, c.freeBytes, c.requiredMB)),
+              c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,8 +54,8 @@ class WindowsFileSystemDiagTest : public ServicesTest {};
 TEST_F(WindowsFileSystemDiagTest, ChecksARealFolder) {
     WindowsFileSystemDiag diag;
     const std::string folder = (Root() / "tmp").string();
-    EXPECT_EQ(diag.CheckDrive(folder, 0), DriveOk);
-    EXPECT_EQ(diag.CheckDrive(folder, kMax / static_cast<std::int64_t>(MB)), DriveNotEnoughSpace);
+    EXPECT_EQ(diag.CheckDrive(folder, 0), DriveCheckResult::Ok);
+    EXPECT_EQ(diag.CheckDrive(folder, kMax / static_cast<std::int64_t>(MB)), DriveCheckResult::NotEnoughSpace);
 }
 
 TEST_F(WindowsFileSystemDiagTest, UnusableFoldersAreErrors) {
@@ -72,7 +73,7 @@ TEST_F(WindowsFileSystemDiagUnprivilegedTest, AFolderWithoutFullControlIsReporte
     const auto locked = Root() / "locked";
     std::filesystem::create_directories(locked);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_EQ(diag.CheckDrive(locked.string(), 0), DriveNoFullControl);
+    EXPECT_EQ(diag.CheckDrive(locked.string(), 0), DriveCheckResult::NoFullControl);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 

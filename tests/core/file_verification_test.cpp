@@ -61,6 +61,15 @@ TEST_F(FileVerification, CheckFileComparesTheHashTextExactly) {
     EXPECT_THROW(Utilities::CheckFile((base_ / "none").string(), std::string(kEmptyHash)), NotFoundError);
 }
 
+// The statuses by the values the checks are described with: 0 intact, 1 missing, 2 altered.
+std::vector<FileStatus> Statuses(std::initializer_list<int> values) {
+    std::vector<FileStatus> statuses;
+    for (const int value : values) statuses.push_back(static_cast<FileStatus>(value));
+    return statuses;
+}
+
+std::int32_t Value(FileStatus status) { return static_cast<std::int32_t>(status); }
+
 TEST_F(FileVerification, StatusesStandAtTheirEntrysIndex) {
     const auto statuses = CheckFileIntegrity(
         Catalog({Entry("intact.bin", intact_), Entry("altered.bin", intact_), Entry("missing.bin", intact_),
@@ -68,14 +77,14 @@ TEST_F(FileVerification, StatusesStandAtTheirEntrysIndex) {
                  Entry("data", intact_), Entry("intact.bin/", intact_), Entry("", intact_),
                  Entry("intact.bin", Upper(intact_))}),
         base_.string());
-    EXPECT_EQ(statuses, (std::vector<FileStatus>{0, 2, 1, 0, 0, 1, 1, 1, 2}));
+    EXPECT_EQ(statuses, Statuses({0, 2, 1, 0, 0, 1, 1, 1, 2}));
 }
 
 TEST_F(FileVerification, EarliestFailingEntryDecides) {
     struct Case { std::vector<FileStatus> statuses; std::int32_t expected; };
-    for (const auto& c : {Case{{}, 0}, Case{{0, 0}, 0}, Case{{0, 2, 1}, 2}, Case{{1, 2}, 1},
-                          Case{{0, 0, 1}, 1}}) {
-        EXPECT_EQ(SummarizeFileStatuses(c.statuses), c.expected);
+    for (const auto& c : {Case{Statuses({}), 0}, Case{Statuses({0, 0}), 0}, Case{Statuses({0, 2, 1}), 2},
+                          Case{Statuses({1, 2}), 1}, Case{Statuses({0, 0, 1}), 1}}) {
+        EXPECT_EQ(Value(SummarizeFileStatuses(c.statuses)), c.expected);
     }
 }
 
@@ -88,7 +97,7 @@ TEST_F(FileVerification, ManyEntriesKeepTheirOrder) {
         if (i % 3 != 1) WriteText(base_ / name, "content " + std::to_string(i));
         const std::string hash = i % 3 == 0 ? HashOf(base_ / name) : std::string(kEmptyHash);
         entries.push_back(Entry(name, hash));
-        expected.push_back(i % 3 == 0 ? 0 : i % 3 == 1 ? 1 : 2);
+        expected.push_back(static_cast<FileStatus>(i % 3));
     }
     EXPECT_EQ(CheckFileIntegrity(Catalog(entries), base_.string()), expected);
 }
@@ -124,14 +133,14 @@ TEST_F(FileVerification, StopBeforeStartIsACancellation) {
 
 TEST_F(FileVerification, GameFilesResolveBelowTheProgramFolderOrStandAlone) {
     auto list = std::make_shared<data::RecordList<data::FileEntry>>();
-    EXPECT_EQ(CheckGameFiles(list), 0);
+    EXPECT_EQ(Value(CheckGameFiles(list)), 0);
     list->push_back(Entry((base_ / "intact.bin").string(), intact_));
-    EXPECT_EQ(CheckGameFiles(list), 0);
+    EXPECT_EQ(Value(CheckGameFiles(list)), 0);
     list->push_back(Entry((base_ / "altered.bin").string(), intact_));
     list->push_back(Entry((base_ / "missing.bin").string(), intact_));
-    EXPECT_EQ(CheckGameFiles(list), 2);
+    EXPECT_EQ(Value(CheckGameFiles(list)), 2);
     list->insert(list->begin(), Entry("no-such-program-file.bin", intact_));
-    EXPECT_EQ(CheckGameFiles(list), 1);
+    EXPECT_EQ(Value(CheckGameFiles(list)), 1);
     EXPECT_THROW(CheckGameFiles(nullptr), ArgumentError);
 }
 
@@ -156,17 +165,17 @@ protected:
 
 TEST_F(CacheIntegrity, ChecksTheCatalogBelowGameData) {
     WriteCatalog(Json(HashOf(cache_ / "GameData" / "www" / "a.txt")));
-    EXPECT_EQ(CheckCacheIntegrity(cache_.string()), 0);
+    EXPECT_EQ(Value(CheckCacheIntegrity(cache_.string())), 0);
     WriteText(cache_ / "GameData" / "www" / "a.txt", "changed");
-    EXPECT_EQ(CheckCacheIntegrity(cache_.string()), 2);
+    EXPECT_EQ(Value(CheckCacheIntegrity(cache_.string())), 2);
     fs::remove(cache_ / "GameData" / "www" / "a.txt");
-    EXPECT_EQ(CheckCacheIntegrity(cache_.string()), 1);
+    EXPECT_EQ(Value(CheckCacheIntegrity(cache_.string())), 1);
 }
 
 TEST_F(CacheIntegrity, EmptyOrNullCatalogCountsAsAltered) {
     for (const char* json : {"null", R"({"catalog":[]})", R"({"catalog":null})"}) {
         WriteCatalog(json);
-        EXPECT_EQ(CheckCacheIntegrity(cache_.string()), 2) << json;
+        EXPECT_EQ(Value(CheckCacheIntegrity(cache_.string())), 2) << json;
     }
     WriteCatalog("null");
     const auto catalog = Utilities::LoadCatalogAsync((cache_ / "GameData" / "FileCatalog.pmfc2").string());

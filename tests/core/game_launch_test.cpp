@@ -29,6 +29,7 @@ protected:
         fs::create_directories(fs::path(f.metadata->cachePath) / "GameData");
         f.Register();
         vm = &f.ViewModel();
+        wf = &f.Workflow();
         vm->MetadataHandler = f.metadata;
         vm->PackageManager = f.packages;
     }
@@ -57,11 +58,12 @@ protected:
     WorkflowFixture f;
     fs::path game;
     MainWindowViewModel* vm = nullptr;
+    BootWorkflow* wf = nullptr;
 };
 
 TEST_F(GameLaunchTest, MissingExecutableShowsItsBoxAndEndsWithTheWindowVisible) {
     fs::remove(game);
-    vm->LaunchGame(false, *f.dialogs);
+    wf->LaunchGame(false, *f.dialogs);
     EXPECT_EQ(f.Boxes(), Events{"box:" + AppResources::WendlockMissingString()});
     EXPECT_LT(f.log.IndexOf("box:" + AppResources::WendlockMissingString()), f.log.IndexOf("shutdown 0"));
     EXPECT_TRUE(vm->IsWindowVisible());
@@ -72,10 +74,10 @@ TEST_F(GameLaunchTest, TemporaryCacheGameGetsItsArgumentsAndTheCacheIsDeletedAft
     f.metadata->manifest->PlayerServices->AllowQuickLoad = true;
     f.metadata->manifest->Config->UseTemporaryCache = true;
     WriteSaves();
-    vm->LaunchGame(true, *f.dialogs);
+    wf->LaunchGame(true, *f.dialogs);
     const std::string program = f.host.programFolder.string();
-    EXPECT_EQ(vm->GameStartInfo.FileName, game.string());
-    EXPECT_EQ(vm->GameStartInfo.Arguments,
+    EXPECT_EQ(wf->GameStartInfo.FileName, game.string());
+    EXPECT_EQ(wf->GameStartInfo.Arguments,
               Prefix() + "--extra \"two words\" --save=\"" + program + "/UserData\" --qload=1");
     EXPECT_FALSE(vm->IsWindowVisible());
     ASSERT_TRUE(f.log.WaitFor("shutdown 0"));
@@ -91,8 +93,8 @@ TEST_F(GameLaunchTest, TemporaryCacheGameGetsItsArgumentsAndTheCacheIsDeletedAft
 TEST_F(GameLaunchTest, PermanentCacheStaysAfterTheGameExits) {
     f.metadata->manifest->Config->UseTemporaryCache = false;
     f.metadata->manifest->BootInfo->ExtraArgs = std::nullopt;
-    vm->LaunchGame(false, *f.dialogs);
-    EXPECT_EQ(vm->GameStartInfo.Arguments, Prefix());
+    wf->LaunchGame(false, *f.dialogs);
+    EXPECT_EQ(wf->GameStartInfo.Arguments, Prefix());
     ASSERT_TRUE(f.log.WaitFor("shutdown 0"));
     EXPECT_TRUE(fs::exists(fs::path(f.metadata->cachePath) / "GameData"));
 }
@@ -111,9 +113,9 @@ TEST_F(GameLaunchTest, QuickLoadSlotOnlyWhenRequestedAllowedAndFound) {
         if (c.saves) WriteSaves(); else if (c.allowed) fs::create_directories(f.metadata->saveFolder);
         f.metadata->manifest->PlayerServices->AllowQuickLoad = c.allowed;
         f.metadata->manifest->Config->UseTemporaryCache = false;
-        vm->LaunchGame(c.requested, *f.dialogs);
-        EXPECT_EQ(vm->GameStartInfo.Arguments, Prefix() + "--extra \"two words\"" + c.tail);
-        vm->GameProcess->WaitForExit();
+        wf->LaunchGame(c.requested, *f.dialogs);
+        EXPECT_EQ(wf->GameStartInfo.Arguments, Prefix() + "--extra \"two words\"" + c.tail);
+        wf->GameProcess->WaitForExit();
     }
 }
 
@@ -121,15 +123,15 @@ TEST_F(GameLaunchTest, QuickLoadStartRunsTheWholeWorkflowToTheLaunch) {
     f.metadata->manifest->PlayerServices->AllowQuickLoad = true;
     f.metadata->manifest->Config->UseTemporaryCache = true;
     WriteSaves();
-    vm->GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return 0; };
-    vm->CacheIntegrityCheck = [](const std::string&) { return 0; };
-    vm->LaunchMode = 4;
-    vm->StartTask();
+    wf->GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return FileStatus::Intact; };
+    wf->CacheIntegrityCheck = [](const std::string&) { return FileStatus::Intact; };
+    vm->LaunchMode = LaunchMode::QuickLoad;
+    wf->Run();
     ASSERT_TRUE(f.log.WaitFor("shutdown 0"));
     const int hidden = f.log.IndexOf("IsWindowVisible=false");
     ASSERT_GE(hidden, 0);
     EXPECT_LT(f.log.IndexOf("CheckPackageStatus done"), hidden);
-    EXPECT_NE(vm->GameStartInfo.Arguments.find(" --qload=1"), std::string::npos);
+    EXPECT_NE(wf->GameStartInfo.Arguments.find(" --qload=1"), std::string::npos);
     EXPECT_FALSE(fs::exists(f.metadata->cachePath));
     EXPECT_EQ(f.Count("shutdown 0"), 1);
 }
@@ -137,14 +139,14 @@ TEST_F(GameLaunchTest, QuickLoadStartRunsTheWholeWorkflowToTheLaunch) {
 TEST_F(GameLaunchTest, OnlyAQuickLoadStartReadsThePlayerSettings) {
     f.metadata->manifest->PlayerServices = nullptr;
     f.metadata->manifest->Config->UseTemporaryCache = false;
-    vm->LaunchGame(false, *f.dialogs);
-    EXPECT_EQ(vm->GameStartInfo.Arguments, Prefix() + "--extra \"two words\"");
+    wf->LaunchGame(false, *f.dialogs);
+    EXPECT_EQ(wf->GameStartInfo.Arguments, Prefix() + "--extra \"two words\"");
     EXPECT_TRUE(f.Boxes().empty());
-    vm->GameProcess->WaitForExit();
+    wf->GameProcess->WaitForExit();
     ASSERT_TRUE(f.log.WaitFor("shutdown 0"));
 
     try {
-        vm->LaunchGame(true, *f.dialogs);
+        wf->LaunchGame(true, *f.dialogs);
         ADD_FAILURE() << "a quick-load start needs the player settings";
     } catch (const InvalidDataError& error) {
         EXPECT_STREQ(error.what(), "The manifest has no player service settings.");
@@ -172,14 +174,14 @@ TEST_P(TemporaryCacheEndTest, ATemporaryCacheIsNeverLeftBehind) {
         break;
     case EndWithoutGame::QuickLoadWithoutPlayerSettings:
         f.metadata->manifest->PlayerServices = nullptr;
-        vm->LaunchMode = 4;
+        vm->LaunchMode = LaunchMode::QuickLoad;
         break;
     }
     f.metadata->manifest->Config->UseTemporaryCache = true;
-    vm->GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return 0; };
-    vm->CacheIntegrityCheck = [](const std::string&) { return 0; };
+    wf->GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return FileStatus::Intact; };
+    wf->CacheIntegrityCheck = [](const std::string&) { return FileStatus::Intact; };
     ::testing::internal::CaptureStdout();
-    vm->StartTask();
+    wf->Run();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(f.Boxes().size(), 1u);
     EXPECT_FALSE(fs::exists(f.metadata->cachePath));
@@ -196,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, TemporaryCacheEndTest,
 TEST_F(GameLaunchTest, AnExecutableThatCannotStartTakesTheErrorPath) {
     std::ofstream(game, std::ios::trunc) << "not a program";
     fs::permissions(game, fs::perms::owner_read | fs::perms::owner_write);
-    vm->GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return 0; };
+    wf->GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return FileStatus::Intact; };
     ::testing::internal::CaptureStdout();
-    vm->StartTask();
+    wf->Run();
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("bs::"), std::string::npos) << out;
     EXPECT_EQ(f.Boxes().size(), 1u);
@@ -211,7 +213,7 @@ TEST_F(GameLaunchTest, AFailedCacheDeletionAfterTheGameIsShownAndTheRunStillEnds
     f.metadata->manifest->Config->UseTemporaryCache = true;
     f.packages->installFolder = (f.root / std::string(300, 'c')).string();
     ::testing::internal::CaptureStdout();
-    vm->OnGameExited();
+    wf->OnGameExited();
     const std::string out = ::testing::internal::GetCapturedStdout();
     const auto boxes = f.Boxes();
     ASSERT_EQ(boxes.size(), 1u) << out;
@@ -227,7 +229,7 @@ TEST_F(GameLaunchTest, AnAlreadyDeletedTemporaryCacheIsNoError) {
     f.metadata->manifest->Config->UseTemporaryCache = true;
     std::filesystem::remove_all(f.metadata->cachePath);
     ::testing::internal::CaptureStdout();
-    vm->OnGameExited();
+    wf->OnGameExited();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(f.Boxes().empty());
     EXPECT_EQ(f.Count("shutdown 0"), 1);

@@ -22,9 +22,9 @@ protected:
 
 TEST_F(MetadataHandlerTest, MissingManifestKeepsTheDefaultAndATemporaryCache) {
     MetadataHandler handler;  // made after the environment points at the test folders
-    EXPECT_EQ(handler.LoadManifest((Root() / "GameConfig.pmcf").string()), -1);
+    EXPECT_EQ(static_cast<int>(handler.LoadManifest((Root() / "GameConfig.pmcf").string())), -1);
     fs::create_directories(Root() / "folder.pmcf");
-    EXPECT_EQ(handler.LoadManifest((Root() / "folder.pmcf").string()), -1);
+    EXPECT_EQ(static_cast<int>(handler.LoadManifest((Root() / "folder.pmcf").string())), -1);
     EXPECT_EQ(handler.Manifest()->ManifestVersion, 0);
 
     const std::string cache = handler.GetCachePath();
@@ -42,17 +42,17 @@ TEST_F(MetadataHandlerTest, MissingManifestKeepsTheDefaultAndATemporaryCache) {
 TEST_F(MetadataHandlerTest, LoadsManifestsOfEveryVersionAndReportsThem) {
     const fs::path file = Root() / "GameConfig.pmcf";
     tools::WriteEncryptedManifest(file, R"({"manifestVersion":7,"bootInfo":{"gameName":"Old Game"}})");
-    EXPECT_EQ(handler_.LoadManifest(file.string()), 1);
+    EXPECT_EQ(static_cast<int>(handler_.LoadManifest(file.string())), 1);
     EXPECT_EQ(M().BootInfo->GameName, "Old Game");
 
     tools::WriteEncryptedManifest(file, R"({"manifestVersion":8,"config":{"useTemporaryCache":false,)"
                                         R"("cacheFolderPath":"Studio/Game"}})");
-    EXPECT_EQ(handler_.LoadManifest(file.string()), 0);
+    EXPECT_EQ(static_cast<int>(handler_.LoadManifest(file.string())), 0);
     EXPECT_EQ(handler_.GetCachePath(),
               (fs::path(platform::CommonAppDataFolder()) / "Studio" / "Game").string());
 
     tools::WriteEncryptedManifest(file, "null");
-    EXPECT_EQ(handler_.LoadManifest(file.string()), 1);
+    EXPECT_EQ(static_cast<int>(handler_.LoadManifest(file.string())), 1);
     EXPECT_EQ(M().ManifestVersion, 0);
     EXPECT_TRUE(M().Config->UseTemporaryCache);
 }

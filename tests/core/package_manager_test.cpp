@@ -190,6 +190,34 @@ TEST_F(PackageManagerTest, ANullBasePackageListIsNamedAsTheInstalledPackageLists
     }
 }
 
+TEST_F(PackageManagerTest, AStoppedInstallOrUpdateRecordsNothingAndTheNextStartRepairs) {
+    AddPackage("a", 1, {{"a.txt", "a"}});
+    AddPackage("b", 2, {{"b.txt", "b"}});
+    std::stop_source stop;
+    stop.request_stop();
+    const auto manager = Make();
+    ASSERT_EQ(manager->CheckPackageStatus(), PackageStatus::InstallRequired);
+    EXPECT_THROW(manager->InstallPackages(stop.get_token()), CancelledError);
+    EXPECT_TRUE(manager->InstalledPackages()->BasePackages->empty());
+
+    const auto next = Make();
+    ASSERT_EQ(next->CheckPackageStatus(), PackageStatus::InstallRequired);
+    next->InstallPackages();
+    next->WriteInstalledPackageList();
+    EXPECT_EQ(ReadText(Cache() / "GameData" / "b.txt"), "b");
+
+    const auto shipped = Catalog().BaseContent->at(1);
+    Catalog().BaseContent->at(1) = std::make_shared<data::Package>("b", *shipped->PackageLocation, 3);
+    const auto updater = Make();
+    ASSERT_EQ(updater->CheckPackageStatus(), PackageStatus::UpdateRequired);
+    EXPECT_THROW(updater->UpdateFromPackages(stop.get_token()), CancelledError);
+    for (const auto& entry : *updater->InstalledPackages()->BasePackages) {
+        if (*entry->PackageId == "b") {
+            EXPECT_EQ(entry->PackageVersion, 2) << "an unfinished update is not recorded";
+        }
+    }
+}
+
 TEST_F(PackageManagerTest, BlankPasswordOrIvIsPassedAsEmpty) {
     Config().QuenmarkPassword = "  ";
     Config().PackageIv = "ignored";

@@ -86,7 +86,7 @@ public:
     std::string cacheRoot;
     std::string saveFolder;
 
-    int LoadManifest(const std::string&) override { return 0; }
+    ManifestLoad LoadManifest(const std::string&) override { return ManifestLoad::Loaded; }
     bool IsCacheCheckEnabled() const override { return true; }
     std::array<std::string, 2> GetPackageKeys() const override {
         return {manifest->Config->QuenmarkPassword.value_or(""), manifest->Config->PackageIv.value_or("")};

@@ -132,8 +132,8 @@ public:
     PackageStatus CheckPackageStatus() override { return PackageStatus::UpToDate; }
     void DeleteCache() override {}
     void ResetInstalledPackageList() override {}
-    void InstallPackages() override {}
-    void UpdateFromPackages() override {}
+    void InstallPackages(std::stop_token) override {}
+    void UpdateFromPackages(std::stop_token) override {}
     void WriteInstalledPackageList() override {}
     void LoadInstalledPackageManifest() override {}
     const std::string& InstallFolder() const override { return folder; }

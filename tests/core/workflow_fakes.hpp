@@ -10,9 +10,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "core/boot_workflow.hpp"
 #include "core/dialog_service.hpp"
 #include "core/file_system_diag.hpp"
 #include "core/main_window_view_model.hpp"
@@ -94,7 +96,7 @@ private:
 class FakeMetadata final : public IMetadataHandler {
 public:
     explicit FakeMetadata(EventLog& log);
-    int LoadManifest(const std::string& path) override;
+    ManifestLoad LoadManifest(const std::string& path) override;
     bool IsCacheCheckEnabled() const override { return cacheCheck; }
     std::array<std::string, 2> GetPackageKeys() const override { return {"", ""}; }
     std::string GetGameExecutablePath() const override { return gameExecutable; }
@@ -106,7 +108,7 @@ public:
     std::shared_ptr<data::QuenmarkManifest> Manifest() const override { return manifest; }
 
     std::shared_ptr<data::QuenmarkManifest> manifest = std::make_shared<data::QuenmarkManifest>();
-    int loadResult = 0;
+    ManifestLoad loadResult = ManifestLoad::Loaded;
     std::function<void()> onLoad;  // runs inside LoadManifest, e.g. to throw
     bool cacheCheck = true;
     std::string gameExecutable, cacheRoot, cachePath, saveFolder;
@@ -121,8 +123,8 @@ public:
     PackageStatus CheckPackageStatus() override;
     void DeleteCache() override { Step("DeleteCache"); }
     void ResetInstalledPackageList() override { Step("ResetInstalledPackageList"); }
-    void InstallPackages() override { Step("InstallPackages"); }
-    void UpdateFromPackages() override { Step("UpdateFromPackages"); }
+    void InstallPackages(std::stop_token stop) override { Step("InstallPackages", stop); }
+    void UpdateFromPackages(std::stop_token stop) override { Step("UpdateFromPackages", stop); }
     void WriteInstalledPackageList() override { Step("WriteInstalledPackageList"); }
     void LoadInstalledPackageManifest() override { Step("LoadInstalledPackageManifest"); }
     const std::string& InstallFolder() const override { return installFolder; }
@@ -132,20 +134,22 @@ public:
     std::string installFolder;
     // Runs at the start of the named step, e.g. to throw or to wait.
     std::function<void(const std::string& step)> onStep;
+    // The stop token of the step running (none for the steps that take none).
+    std::stop_token stepStop;
 
 private:
-    void Step(const std::string& name);
+    void Step(const std::string& name, std::stop_token stop = {});
     EventLog& log_;
 };
 
 class FakeDrives final : public IFileSystemDiag {
 public:
     explicit FakeDrives(EventLog& log) : log_(log) {}
-    std::int32_t CheckDrive(const std::string& folder, std::int64_t requiredMB) override {
+    DriveCheckResult CheckDrive(const std::string& folder, std::int64_t requiredMB) override {
         log_.Add("CheckDrive " + folder + " " + std::to_string(requiredMB));
         return code;
     }
-    std::int32_t code = 0;
+    DriveCheckResult code = DriveCheckResult::Ok;
 
 private:
     EventLog& log_;
@@ -161,8 +165,10 @@ public:
     // Registers the services (each may be left out to test a missing one) and builds the provider.
     void Register(bool dialogs = true, bool metadata = true, bool packages = true, bool drives = true);
     // Makes a view model, attaches the notification log and runs the workflow on this thread.
-    MainWindowViewModel& Run(std::int32_t launchMode);
+    MainWindowViewModel& Run(LaunchMode launchMode);
     MainWindowViewModel& ViewModel();
+    // The workflow of the view model (made with it).
+    BootWorkflow& Workflow();
 
     std::filesystem::path root;  // temporary; removed at the end
     EventLog log;
@@ -179,6 +185,7 @@ public:
 
 private:
     std::unique_ptr<MainWindowViewModel> vm_;
+    std::unique_ptr<BootWorkflow> workflow_;
     std::optional<std::string> savedRuntimeDir_;
 };
 

@@ -32,7 +32,7 @@ void FakeDialogs::ShowMessageBox(const std::string& title, const std::string& te
 
 FakeMetadata::FakeMetadata(EventLog& log) : log_(log) {}
 
-int FakeMetadata::LoadManifest(const std::string& path) {
+ManifestLoad FakeMetadata::LoadManifest(const std::string& path) {
     log_.Add("LoadManifest " + std::filesystem::path(path).filename().string());
     if (onLoad) onLoad();
     return loadResult;
@@ -43,8 +43,9 @@ PackageStatus FakePackages::CheckPackageStatus() {
     return status;
 }
 
-void FakePackages::Step(const std::string& name) {
+void FakePackages::Step(const std::string& name, std::stop_token stop) {
     log_.Add(name);
+    stepStop = stop;
     if (onStep) onStep(name);
     log_.Add(name + " done");
 }
@@ -66,6 +67,7 @@ WorkflowFixture::WorkflowFixture() {
 }
 
 WorkflowFixture::~WorkflowFixture() {
+    workflow_.reset();
     vm_.reset();
     if (savedRuntimeDir_) ::setenv("XDG_RUNTIME_DIR", savedRuntimeDir_->c_str(), 1);
     else ::unsetenv("XDG_RUNTIME_DIR");
@@ -98,11 +100,16 @@ MainWindowViewModel& WorkflowFixture::ViewModel() {
     return *vm_;
 }
 
-MainWindowViewModel& WorkflowFixture::Run(std::int32_t launchMode) {
+BootWorkflow& WorkflowFixture::Workflow() {
+    if (!workflow_) workflow_ = std::make_unique<BootWorkflow>(ViewModel());
+    return *workflow_;
+}
+
+MainWindowViewModel& WorkflowFixture::Run(LaunchMode launchMode) {
     if (!host.services) Register();
     auto& vm = ViewModel();
     vm.LaunchMode = launchMode;
-    vm.StartTask();
+    Workflow().Run();
     return vm;
 }
 

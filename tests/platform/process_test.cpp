@@ -2,9 +2,11 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -68,18 +70,33 @@ TEST_F(ProcessTest, ExitNotificationFiresOnceOnAnotherThreadWithTheExitCode) {
     EXPECT_EQ(calls.load(), 1);
 }
 
-TEST_F(ProcessTest, NotificationArrivesAfterTheObjectIsGone) {
+TEST_F(ProcessTest, DestroyingTheObjectStopsWatchingAndNoNotificationComes) {
     Set("BS_HELPER_MODE", "wait");
     const std::string flag = (root_ / "go").string();
-    auto exited = std::make_shared<std::promise<void>>();
-    std::future<void> notified = exited->get_future();
-    auto process = Process::Start({PLATFORM_HELPER, "\"" + flag + "\"", ""},
-                                  [exited] { exited->set_value(); });
+    std::atomic<int> calls = 0;
+    auto process = Process::Start({PLATFORM_HELPER, "\"" + flag + "\"", ""}, [&] { ++calls; });
     EXPECT_FALSE(process->HasExited());
     EXPECT_EQ(process->ExitCode(), -1);
-    process.reset();
+    const pid_t pid = process->Id();
+    process.reset();  // returns while the child still runs
     std::ofstream(flag).put('x');
-    notified.wait();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);  // the stopped watcher left the child to us
+    EXPECT_EQ(calls.load(), 0);
+}
+
+TEST_F(ProcessTest, DestroyingTheObjectWaitsForARunningNotification) {
+    Set("BS_HELPER_MODE", "exit");
+    std::promise<void> entered;
+    std::atomic<bool> finished = false;
+    auto process = Process::Start({PLATFORM_HELPER, "0", ""}, [&] {
+        entered.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        finished = true;
+    });
+    entered.get_future().wait();
+    process.reset();
+    EXPECT_TRUE(finished.load());
 }
 
 TEST_F(ProcessTest, ChildStartsWithDefaultSignalsWhateverTheStarterBlocked) {

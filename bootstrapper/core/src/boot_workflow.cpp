@@ -1,11 +1,11 @@
-// The boot workflow: launch mode, layout, manifest, single-instance rule and the launch modes.
-#include "core/main_window_view_model.hpp"
+// The boot workflow: its thread, manifest, single-instance rule and the maintenance launch modes.
+#include "core/boot_workflow.hpp"
 
 #include <filesystem>
-#include <thread>
 
 #include "common/text.hpp"
 #include "core/app_resources.hpp"
+#include "core/main_window_view_model.hpp"
 #include "core/metadata_handler.hpp"
 #include "core/utilities_paths.hpp"
 #include "platform/named_mutex.hpp"
@@ -22,51 +22,44 @@ bool IsFile(const std::string& path) {
 
 } // namespace
 
-std::int32_t MainWindowViewModel::LaunchModeFromArgs(const std::vector<std::string>& args) {
-    std::int32_t mode = 0;
-    for (const std::string& arg : args) {
-        if (arg == "--qload") mode = 4;
-        else if (arg == "--rebuild") mode = 3;
-        else if (arg == "--prebuild") mode = 2;
-        else if (arg == "--cleanup") mode = 1;
-        else mode = 0;
-    }
-    return mode;
+BootWorkflow::BootWorkflow(MainWindowViewModel& viewModel) : vm_(viewModel) {}
+
+BootWorkflow::~BootWorkflow() { Stop(); }
+
+void BootWorkflow::Start() {
+    thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
 }
 
-void MainWindowViewModel::OnLoaded() {
-    LaunchMode = LaunchModeFromArgs(host_.CommandLineArgs());
-    if (SplashImage()) {
-        SetWindowDecoration(WindowDecorations::None);
-        SetTransparencyLevels(std::make_shared<const std::vector<WindowTransparencyLevel>>(
-            std::vector{WindowTransparencyLevel::None}));
-    } else {
-        SetShowSplashImage(false);
-        SetStackVAlignment(VerticalAlignment::Center);
-    }
-    // A background thread, as the thread pool's are: nothing waits for it, and the run ends
-    // through the shutdown request it makes.
-    std::thread([this] { StartTask(); }).detach();
+void BootWorkflow::Stop() {
+    thread_.request_stop();
+    if (thread_.joinable()) thread_.join();
+    GameProcess.reset();  // stops watching a game that still runs; waits for a running exit handler
 }
 
-void MainWindowViewModel::RequestShutdown() {
+void BootWorkflow::RequestShutdown() {
     DiscardTemporaryCache();
     shutdownRequested_ = true;
-    Shutdown();
+    vm_.Shutdown();
 }
 
-void MainWindowViewModel::DiscardTemporaryCache() noexcept {
+bool BootWorkflow::UsesTemporaryCache() const {
+    if (!vm_.MetadataHandler || !vm_.PackageManager) return false;
+    const auto manifest = vm_.MetadataHandler->Manifest();
+    return manifest->Config && manifest->Config->UseTemporaryCache;
+}
+
+void BootWorkflow::DiscardTemporaryCache() noexcept {
     try {
-        if (UsesTemporaryCache()) platform::RemoveTree(RunCacheFolder());
+        if (UsesTemporaryCache()) platform::RemoveTree(vm_.RunCacheFolder());
     } catch (...) {
         WriteConsoleLine(CurrentErrorText());
     }
 }
 
-void MainWindowViewModel::StartTask() {
+void BootWorkflow::Run(std::stop_token stop) {
     std::shared_ptr<IDialogService> dialogs;
     try {
-        dialogs = GetService<IDialogService>();
+        dialogs = vm_.GetService<IDialogService>();
     } catch (...) {
         // Without a dialog service nothing can be shown: the error goes to the console and the
         // run ends, rather than leaving the window open for good.
@@ -74,78 +67,85 @@ void MainWindowViewModel::StartTask() {
         RequestShutdown();
         return;
     }
-    SetMessageString(AppResources::LoadDataString());
-    SetIsStatusIndeterminate(true);
+    vm_.SetMessageString(AppResources::LoadDataString());
+    vm_.SetIsStatusIndeterminate(true);
     try {
-        RunWorkflow(*dialogs);
+        RunWorkflow(*dialogs, stop);
     } catch (const std::exception& error) {
-        WriteConsoleLine(ErrorText(error));
-        try {
-            ErrorBox(error.what(), dialogs.get());
-        } catch (...) {
-            WriteConsoleLine(CurrentErrorText());
+        if (!stop.stop_requested()) {
+            WriteConsoleLine(ErrorText(error));
+            try {
+                vm_.ErrorBox(error.what(), dialogs.get());
+            } catch (...) {
+                WriteConsoleLine(CurrentErrorText());
+            }
+            RequestShutdown();
         }
-        RequestShutdown();
     } catch (...) {
         WriteConsoleLine(CurrentErrorText());
         RequestShutdown();
     }
+    // A stopped run ends where it is: the program is closing, so no box and no shutdown request;
+    // a temporary cache could serve no later run.
+    if (stop.stop_requested() && !GameProcess) DiscardTemporaryCache();
 }
 
-void MainWindowViewModel::RunWorkflow(IDialogService& dialogs) {
-    const std::string manifestPath = JoinPath({Utf8FromPath(host_.ProgramFolder()), "GameConfig.pmcf"});
+void BootWorkflow::RunWorkflow(IDialogService& dialogs, const std::stop_token& stop) {
+    const std::string manifestPath = JoinPath({Utf8FromPath(vm_.Host().ProgramFolder()), "GameConfig.pmcf"});
     if (!IsFile(manifestPath)) {
-        ErrorBox(AppResources::ManifestMissingString(), &dialogs);
+        vm_.ErrorBox(AppResources::ManifestMissingString(), &dialogs);
         RequestShutdown();
         return;
     }
-    MetadataHandler = GetService<IMetadataHandler>();
-    const int loaded = MetadataHandler->LoadManifest(manifestPath);
+    vm_.MetadataHandler = vm_.GetService<IMetadataHandler>();
+    const ManifestLoad loaded = vm_.MetadataHandler->LoadManifest(manifestPath);
 
-    SetMessageString(AppResources::InitString());
-    const auto manifest = MetadataHandler->Manifest();
+    vm_.SetMessageString(AppResources::InitString());
+    const auto manifest = vm_.MetadataHandler->Manifest();
     if (!manifest->BootInfo) throw InvalidDataError("The manifest has no boot settings.");
     const std::string gameName = manifest->BootInfo->GameName.value_or(std::string());
-    if (!IsBlank(gameName)) SetWindowTitle(gameName);
-    if (loaded == 1) {
-        ErrorBox(AppResources::ManifestVersionMismatchString(), &dialogs);
+    if (!IsBlank(gameName)) vm_.SetWindowTitle(gameName);
+    if (loaded == ManifestLoad::OtherVersion) {
+        vm_.ErrorBox(AppResources::ManifestVersionMismatchString(), &dialogs);
         RequestShutdown();
         return;
     }
 
-    PackageManager = GetService<IPackageManager>();
+    vm_.PackageManager = vm_.GetService<IPackageManager>();
     bool createdNew = false;
-    InstanceMutex = std::make_shared<platform::NamedMutex>(platform::NamedMutex::Create(gameName, createdNew));
+    vm_.InstanceMutex = std::make_shared<platform::NamedMutex>(platform::NamedMutex::Create(gameName, createdNew));
     if (!createdNew) {
-        ErrorBox(AppResources::AppAlreadyRunning(), &dialogs);
+        vm_.ErrorBox(AppResources::AppAlreadyRunning(), &dialogs);
         RequestShutdown();
         return;
     }
 
-    switch (LaunchMode) {
-    case 1:
-        PackageManager->DeleteCache();
+    switch (vm_.LaunchMode) {
+    case LaunchMode::Cleanup:
+        vm_.PackageManager->DeleteCache();
         RequestShutdown();
         return;
-    case 2:
-        SetMessageString(AppResources::CheckUpdatesString());
-        BuildCache();
+    case LaunchMode::Prebuild:
+        vm_.SetMessageString(AppResources::CheckUpdatesString());
+        BuildCache(stop);
         if (IsShutdownRequested()) return;
-        if (CurrentPackageStatus == PackageStatus::UpToDate && MetadataHandler->IsCacheCheckEnabled() &&
-            CheckCacheIntegrity(RunCacheFolder()) >= 1) {
-            SetMessageString(AppResources::RebuildCacheString());
-            RebuildCache();
+        if (CurrentPackageStatus == PackageStatus::UpToDate && vm_.MetadataHandler->IsCacheCheckEnabled() &&
+            CheckCacheIntegrity(vm_.RunCacheFolder(), stop) != FileStatus::Intact) {
+            vm_.SetMessageString(AppResources::RebuildCacheString());
+            RebuildCache(stop);
         }
         RequestShutdown();
         return;
-    case 3:
-        SetMessageString(AppResources::RebuildCacheString());
-        RebuildCache();
+    case LaunchMode::Rebuild:
+        vm_.SetMessageString(AppResources::RebuildCacheString());
+        RebuildCache(stop);
         RequestShutdown();
         return;
-    default:
-        RunNormalStart(dialogs);
+    case LaunchMode::Normal:
+    case LaunchMode::QuickLoad:
+        break;
     }
+    RunNormalStart(dialogs, stop);
 }
 
 } // namespace bs::core

@@ -11,10 +11,10 @@ constexpr std::int64_t kBytesPerMB = 1024 * 1024;
 
 } // namespace
 
-std::int32_t DriveCheckCode(bool hasFullControl, bool rootExists, std::uint64_t freeBytes,
+DriveCheckResult DriveCheckCode(bool hasFullControl, bool rootExists, std::uint64_t freeBytes,
                             std::int64_t requiredMB) noexcept {
     if (!rootExists) {
-        return DriveMissing;
+        return DriveCheckResult::Missing;
     }
     bool hasRoom = false;
     if (requiredMB < 0) {
@@ -23,12 +23,12 @@ std::int32_t DriveCheckCode(bool hasFullControl, bool rootExists, std::uint64_t 
         hasRoom = freeBytes > static_cast<std::uint64_t>(requiredMB * kBytesPerMB);
     }
     if (!hasRoom) {
-        return DriveNotEnoughSpace;
+        return DriveCheckResult::NotEnoughSpace;
     }
-    return hasFullControl ? DriveOk : DriveNoFullControl;
+    return hasFullControl ? DriveCheckResult::Ok : DriveCheckResult::NoFullControl;
 }
 
-std::int32_t WindowsFileSystemDiag::CheckDrive(const std::string& folder, std::int64_t requiredMB) {
+DriveCheckResult WindowsFileSystemDiag::CheckDrive(const std::string& folder, std::int64_t requiredMB) {
     const bool hasFullControl = platform::HasFullControlRule(folder);
     const std::string root = platform::DriveRoot(folder);
     if (!platform::FolderExists(root)) {

@@ -18,14 +18,14 @@ FileStatus CheckEntry(const std::shared_ptr<data::FileEntry>& entry, const std::
     const std::string path = JoinPath({baseFolder, ToNativeSeparators(*entry->FileName)});
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(PathFromUtf8(path), error)) {
-        return 1;
+        return FileStatus::Missing;
     }
-    return Utilities::CheckFile(path, entry->FileHash) ? 0 : 2;
+    return Utilities::CheckFile(path, entry->FileHash) ? FileStatus::Intact : FileStatus::Altered;
 }
 
 std::vector<FileStatus> CheckEntriesBelow(const data::RecordList<data::FileEntry>& entries,
                                           const std::string& baseFolder, std::stop_token stop) {
-    std::vector<FileStatus> slots(entries.size(), 0);
+    std::vector<FileStatus> slots(entries.size(), FileStatus::Intact);
     detail::ParallelForEachIndex(entries.size(), std::move(stop), [&](std::size_t i) {
         slots[i] = CheckEntry(entries[i], baseFolder);
     });
@@ -47,28 +47,28 @@ std::vector<FileStatus> CheckFileIntegrity(const data::FileCatalog& catalog,
     return CheckEntriesBelow(*catalog.Catalog, baseFolder, std::move(stop));
 }
 
-std::int32_t SummarizeFileStatuses(const std::vector<FileStatus>& statuses) {
+FileStatus SummarizeFileStatuses(const std::vector<FileStatus>& statuses) {
     for (const FileStatus status : statuses) {
-        if (status == 1 || status == 2) {
+        if (status != FileStatus::Intact) {
             return status;
         }
     }
-    return 0;
+    return FileStatus::Intact;
 }
 
-std::int32_t CheckGameFiles(const data::ListRef<data::FileEntry>& binFileList) {
+FileStatus CheckGameFiles(const data::ListRef<data::FileEntry>& binFileList, std::stop_token stop) {
     if (!binFileList) {
         throw ArgumentError("Value cannot be null. (Parameter 'source')");
     }
-    return SummarizeFileStatuses(CheckFileIntegrity(*binFileList));
+    return SummarizeFileStatuses(CheckFileIntegrity(*binFileList, std::move(stop)));
 }
 
-std::int32_t CheckCacheIntegrity(const std::string& cacheFolder) {
+FileStatus CheckCacheIntegrity(const std::string& cacheFolder, std::stop_token stop) {
     const auto catalog = Utilities::LoadCatalogAsync(JoinPath({cacheFolder, "GameData", "FileCatalog.pmfc2"}));
     if (!catalog->Catalog || catalog->Catalog->empty()) {
-        return 2;
+        return FileStatus::Altered;
     }
-    return SummarizeFileStatuses(CheckFileIntegrity(*catalog, JoinPath({cacheFolder, "GameData"})));
+    return SummarizeFileStatuses(CheckFileIntegrity(*catalog, JoinPath({cacheFolder, "GameData"}), std::move(stop)));
 }
 
 } // namespace bs::core

@@ -1,7 +1,8 @@
 // The game's launch and its exit.
-#include "core/main_window_view_model.hpp"
-
 #include <filesystem>
+
+#include "core/boot_workflow.hpp"
+#include "core/main_window_view_model.hpp"
 
 #include "core/app_resources.hpp"
 #include "core/launch_arguments.hpp"
@@ -16,35 +17,32 @@
 
 namespace bs::core {
 
-platform::ProcessStartInfo MainWindowViewModel::GameStartInfo;
-std::unique_ptr<platform::Process> MainWindowViewModel::GameProcess;
-
 int GetDeviceFormKind() { return DeviceKindFromForm(platform::DeviceForm()); }
 
-std::int32_t MainWindowViewModel::FindLatestSaveSlot() { return core::FindLatestSaveSlot(*MetadataHandler); }
+int BootWorkflow::FindLatestSaveSlot() { return core::FindLatestSaveSlot(*vm_.MetadataHandler); }
 
-void MainWindowViewModel::LaunchGame(bool quickLoad, IDialogService& dialogs) {
-    SetMessageString(AppResources::InitString());
-    const std::string executable = MetadataHandler->GetGameExecutablePath();
+void BootWorkflow::LaunchGame(bool quickLoad, IDialogService& dialogs) {
+    vm_.SetMessageString(AppResources::InitString());
+    const std::string executable = vm_.MetadataHandler->GetGameExecutablePath();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(PathFromUtf8(executable), ec)) {
-        ErrorBox(AppResources::WendlockMissingString(), &dialogs);
+        vm_.ErrorBox(AppResources::WendlockMissingString(), &dialogs);
         RequestShutdown();
         return;
     }
     GameStartInfo = platform::ProcessStartInfo{executable, {}, {}};
 
-    const auto manifest = MetadataHandler->Manifest();
+    const auto manifest = vm_.MetadataHandler->Manifest();
     const auto& boot = detail::Require(manifest->BootInfo, "boot settings");
     LaunchArguments args;
-    args.DataFolder = JoinPath({RunCacheFolder(), "GameData"});
+    args.DataFolder = JoinPath({vm_.RunCacheFolder(), "GameData"});
     args.ProcessId = platform::CurrentProcessId();
     args.ProcessName = platform::CurrentProcessName();
     args.ExtraArgs = boot.ExtraArgs.value_or(std::string());
     args.DeviceKind = GetDeviceFormKind();
     if (boot.UseBaseFolderForSaves) {
         const std::string base = PackageManager::IsPackagedApp() ? platform::PackagedLocalFolder()
-                                                                 : Utf8FromPath(host_.ProgramFolder());
+                                                                 : Utf8FromPath(vm_.Host().ProgramFolder());
         args.SaveFolder = JoinPath({base, "UserData"});
     }
     // Only a quick-load start reads the player settings.
@@ -55,30 +53,24 @@ void MainWindowViewModel::LaunchGame(bool quickLoad, IDialogService& dialogs) {
     GameStartInfo.Arguments = BuildGameArguments(args);
 
     GameProcess = platform::Process::Start(GameStartInfo, [this] { OnGameExited(); });
-    SetIsWindowVisible(false);
+    vm_.SetIsWindowVisible(false);
 }
 
-bool MainWindowViewModel::UsesTemporaryCache() const {
-    if (!MetadataHandler || !PackageManager) return false;
-    const auto manifest = MetadataHandler->Manifest();
-    return manifest->Config && manifest->Config->UseTemporaryCache;
-}
-
-void MainWindowViewModel::OnGameExited() {
+void BootWorkflow::OnGameExited() {
     try {
         // A folder that is already gone is nothing to report.
-        if (UsesTemporaryCache()) platform::RemoveTree(RunCacheFolder());
+        if (UsesTemporaryCache()) platform::RemoveTree(vm_.RunCacheFolder());
     } catch (const std::exception& error) {
         // The run still ends: the player is told, rather than left with a hidden, idle program.
         WriteConsoleLine(ErrorText(error));
         try {
-            ErrorBox(error.what());
+            vm_.ErrorBox(error.what());
         } catch (...) {
             WriteConsoleLine(CurrentErrorText());
         }
     }
     shutdownRequested_ = true;  // the cache went above, or could not go: not tried twice
-    Shutdown();
+    vm_.Shutdown();
 }
 
 } // namespace bs::core

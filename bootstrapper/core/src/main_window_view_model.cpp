@@ -113,6 +113,19 @@ void MainWindowViewModel::SetStackVAlignment(VerticalAlignment value) {
     SetProperty(stackVAlignment_, value, Changing(kStackVAlignment), Changed(kStackVAlignment));
 }
 
+void MainWindowViewModel::OnLoaded() {
+    LaunchMode = LaunchModeFromArgs(host_.CommandLineArgs());
+    if (SplashImage()) {
+        SetWindowDecoration(WindowDecorations::None);
+        SetTransparencyLevels(std::make_shared<const std::vector<WindowTransparencyLevel>>(
+            std::vector{WindowTransparencyLevel::None}));
+    } else {
+        SetShowSplashImage(false);
+        SetStackVAlignment(VerticalAlignment::Center);
+    }
+    if (StartWorkflow) StartWorkflow();
+}
+
 std::shared_ptr<UiImage> MainWindowViewModel::LoadSplashImage() {
     const std::filesystem::path assets = host_.ProgramFolder() / "BootAssets";
     if (IsFile(assets / "SplashImage.webp"))

@@ -40,13 +40,13 @@ MetadataHandler::MetadataHandler(std::shared_ptr<data::MetadataKeyPrefetch> mani
       tempCachePath_(JoinPath({platform::TempFolder(), detail::RandomFileName()})),
       manifestKey_(std::move(manifestKey)) {}
 
-int MetadataHandler::LoadManifest(const std::string& path) {
+ManifestLoad MetadataHandler::LoadManifest(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(PathFromUtf8(path), error)) {
-        return -1;
+        return ManifestLoad::Missing;
     }
     manifest_ = Utilities::LoadManifestAsync(path, manifestKey_.get());
-    return manifest_->ManifestVersion == kAcceptedManifestVersion ? 0 : 1;
+    return manifest_->ManifestVersion == kAcceptedManifestVersion ? ManifestLoad::Loaded : ManifestLoad::OtherVersion;
 }
 
 bool MetadataHandler::IsCacheCheckEnabled() const {

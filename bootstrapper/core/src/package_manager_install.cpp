@@ -1,6 +1,5 @@
 #include <exception>
 #include <filesystem>
-#include <future>
 #include <vector>
 
 #include "common/errors.hpp"
@@ -54,14 +53,14 @@ data::VersionList& RequireLoadedList(const std::shared_ptr<data::VersionList>& l
 
 } // namespace
 
-void PackageManager::ExtractPackage(const std::string& packagePath) {
+void PackageManager::ExtractPackage(const std::string& packagePath, std::stop_token stop) {
     const PackageSecrets secrets = ChooseSecrets(metadataHandler_->GetPackageKeys());
     package::PackageUtilities::DecompressPackageToFolderAsync(
         PathFromUtf8(packagePath), PathFromUtf8(JoinPath({installFolder_, "GameData"})),
-        secrets.Password, secrets.Iv);
+        secrets.Password, secrets.Iv, std::move(stop));
 }
 
-void PackageManager::InstallPackages() {
+void PackageManager::InstallPackages(std::stop_token stop) {
     const auto folder = PathFromUtf8(installFolder_);
     if (temporaryOrPackaged_) {
         // The folder of this run or of this packaged application alone: it holds the decrypted
@@ -72,22 +71,23 @@ void PackageManager::InstallPackages() {
     }
     const auto& packages = detail::Require(catalog_->BaseContent, "base package list");
     auto& installed = RequireLoadedList(installed_);
-    detail::ParallelForEachIndex(packages.size(), {}, [&](std::size_t i) {
+    detail::ParallelForEachIndex(packages.size(), stop, [&](std::size_t i) {
         const auto& package = detail::Require(packages[i], "package record");
-        ExtractPackage(GetPackagePath(package));
+        ExtractPackage(GetPackagePath(package), stop);
         const std::lock_guard lock(listLock_);
         detail::Require(installed.BasePackages, "base package list", detail::Document::InstalledPackageList)
             .push_back(std::make_shared<data::InstalledPackage>(package.PackageId, package.PackageVersion));
     });
 }
 
-void PackageManager::UpdateDataFromArchive(const std::string& packagePath, const data::Text& packageId) {
+void PackageManager::UpdateDataFromArchive(const std::string& packagePath, const data::Text& packageId,
+                                           std::stop_token stop) {
     const PackageSecrets secrets = ChooseSecrets(metadataHandler_->GetPackageKeys());
     package::PackageReader reader;
     reader.ArchivePassword = secrets.Password;
     reader.ArchiveIv = secrets.Iv;
     reader.ArchivePath = packagePath;
-    reader.UpdateFromArchiveAsync(PathFromUtf8(JoinPath({installFolder_, "GameData"})));
+    reader.UpdateFromArchiveAsync(PathFromUtf8(JoinPath({installFolder_, "GameData"})), std::move(stop));
 
     const std::lock_guard lock(listLock_);
     std::shared_ptr<data::InstalledPackage> installed;
@@ -106,27 +106,25 @@ void PackageManager::UpdateDataFromArchive(const std::string& packagePath, const
     }
 }
 
-void PackageManager::UpdateFromPackages() {
+void PackageManager::UpdateFromPackages(std::stop_token stop) {
     RequireLoadedList(installed_);
-    std::vector<std::future<void>> updates;
-    for (const auto& package : detail::Require(catalog_->BaseContent, "base package list")) {
-        const auto& p = detail::Require(package, "package record");
-        updates.push_back(std::async(std::launch::async, [this, &p] {
-            UpdateDataFromArchive(GetPackagePath(p), p.PackageId);
-        }));
+    const auto& packages = detail::Require(catalog_->BaseContent, "base package list");
+    for (const auto& package : packages) {
+        detail::Require(package, "package record");
     }
-    std::exception_ptr first;
-    for (auto& update : updates) {
+    // Every package is tried whatever the others do; the first failure in list order wins.
+    std::vector<std::exception_ptr> failures(packages.size());
+    detail::ParallelForEachIndex(packages.size(), stop, [&](std::size_t i) {
         try {
-            update.get();
+            UpdateDataFromArchive(GetPackagePath(*packages[i]), packages[i]->PackageId, stop);
         } catch (...) {
-            if (!first) {
-                first = std::current_exception();
-            }
+            failures[i] = std::current_exception();
         }
-    }
-    if (first) {
-        std::rethrow_exception(first);
+    });
+    for (const auto& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     }
 }
 

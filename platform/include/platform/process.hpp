@@ -28,14 +28,16 @@ struct ProcessStartInfo {
 // A started child process. The executable is started directly, never through a shell, with this
 // process's environment. Windows: CreateProcessW with the command line "\"FileName\" Arguments".
 // POSIX: posix_spawn with argv = FileName followed by SplitCommandLine(Arguments).
-// Destroying the object neither kills the child nor cancels the exit notification.
+// The object owns the thread that waits for the child's exit. Destroying it never kills the child:
+// it stops that thread and joins it, so a notification that is running completes first and one
+// that has not begun never comes. Never destroy it from inside its own `onExited`.
 class Process {
 public:
     virtual ~Process() = default;
 
-    // Starts the program. `onExited`, when given, is called exactly once, on a thread of its own
-    // (never the caller's), after the child has exited; it must not throw (an escaping exception
-    // ends the program). The child starts with default signal actions and no blocked signals
+    // Starts the program. `onExited`, when given, is called at most once, on the object's watcher
+    // thread (never the caller's), after the child has exited, unless the object is destroyed
+    // first; it must not throw (an escaping exception ends the program). The child starts with default signal actions and no blocked signals
     // (POSIX) and inherits no handle or descriptor opened by this layer. Throws the mapped OS error (e.g.
     // bs::NotFoundError for a missing executable, bs::AccessDeniedError) when it cannot start.
     static std::unique_ptr<Process> Start(const ProcessStartInfo& info,

@@ -6,20 +6,20 @@
 
 namespace bs::core {
 
-// Result codes, in the order they are decided.
-enum DriveCheckResult : std::int32_t {
-    DriveOk = 0,             // drive present, room, full-control rule
-    DriveMissing = 1,        // the folder's drive root does not exist
-    DriveNoFullControl = 2,  // room, but no rule with exactly the full-control mask
-    DriveNotEnoughSpace = 3, // free space not strictly above the requirement
+// Results, in the order they are decided; the values are those the check is described with.
+enum class DriveCheckResult : std::int32_t {
+    Ok = 0,              // drive present, room, full-control rule
+    Missing = 1,         // the folder's drive root does not exist
+    NoFullControl = 2,   // room, but no rule with exactly the full-control mask
+    NotEnoughSpace = 3,  // free space not strictly above the requirement
 };
 
 // The service interface, so that the cache preparation can be tested with a fake.
 class IFileSystemDiag {
 public:
     virtual ~IFileSystemDiag() = default;
-    // One of the codes above for `folder` (UTF-8) and `requiredMB` (units of 1048576 bytes).
-    virtual std::int32_t CheckDrive(const std::string& folder, std::int64_t requiredMB) = 0;
+    // The result for `folder` (UTF-8) and `requiredMB` (units of 1048576 bytes).
+    virtual DriveCheckResult CheckDrive(const std::string& folder, std::int64_t requiredMB) = 0;
 };
 
 // Stateless; any thread. Reads the folder's access rules first, so a folder that does not exist
@@ -27,13 +27,13 @@ public:
 // whose root is not a local drive root throws bs::ArgumentError; an unreadable free space throws.
 class WindowsFileSystemDiag final : public IFileSystemDiag {
 public:
-    std::int32_t CheckDrive(const std::string& folder, std::int64_t requiredMB) override;
+    DriveCheckResult CheckDrive(const std::string& folder, std::int64_t requiredMB) override;
 };
 
-// The decision once the facts are known: 1 without the root, 3 unless `freeBytes` is strictly
-// above requiredMB × 1048576 (a negative requirement is always met; one beyond every drive never
-// is), else 0 with the full-control rule and 2 without.
-std::int32_t DriveCheckCode(bool hasFullControl, bool rootExists, std::uint64_t freeBytes,
+// The decision once the facts are known: Missing without the root, NotEnoughSpace unless
+// `freeBytes` is strictly above requiredMB × 1048576 (a negative requirement is always met; one
+// beyond every drive never is), else Ok with the full-control rule and NoFullControl without.
+DriveCheckResult DriveCheckCode(bool hasFullControl, bool rootExists, std::uint64_t freeBytes,
                             std::int64_t requiredMB) noexcept;
 
 } // namespace bs::core

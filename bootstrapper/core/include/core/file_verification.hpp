@@ -12,8 +12,9 @@
 
 namespace bs::core {
 
-// Status of one entry: 0 intact, 1 missing (no regular file at its path), 2 altered.
-using FileStatus = std::int32_t;
+// Status of one entry, or the summary of a check: intact, missing (no regular file at its path),
+// altered. The values are those the checks are described with.
+enum class FileStatus : std::int32_t { Intact = 0, Missing = 1, Altered = 2 };
 
 // One status per entry, element i for entry i, entries resolved below the program folder.
 // Indexes are handed out in ascending order; the loop stops handing out on the first error or on
@@ -26,15 +27,15 @@ std::vector<FileStatus> CheckFileIntegrity(const data::RecordList<data::FileEntr
 std::vector<FileStatus> CheckFileIntegrity(const data::FileCatalog& catalog,
                                            const std::string& baseFolder, std::stop_token stop = {});
 
-// 0 when every status is 0, else the first status (in index order) that is not 0.
-std::int32_t SummarizeFileStatuses(const std::vector<FileStatus>& statuses);
+// Intact when every status is, else the first status (in index order) that is not.
+FileStatus SummarizeFileStatuses(const std::vector<FileStatus>& statuses);
 
 // The summary of the list form over the manifest's program-file list. Errors as above.
-std::int32_t CheckGameFiles(const data::ListRef<data::FileEntry>& binFileList);
+FileStatus CheckGameFiles(const data::ListRef<data::FileEntry>& binFileList, std::stop_token stop = {});
 
 // Loads `cacheFolder`/GameData/FileCatalog.pmfc2 and checks its entries below
-// `cacheFolder`/GameData: 2 at once for a catalog without entries, else the summary. The
+// `cacheFolder`/GameData: Altered at once for a catalog without entries, else the summary. The
 // catalog reader's errors propagate; no file is checked then.
-std::int32_t CheckCacheIntegrity(const std::string& cacheFolder);
+FileStatus CheckCacheIntegrity(const std::string& cacheFolder, std::stop_token stop = {});
 
 } // namespace bs::core

@@ -1,13 +1,11 @@
 #pragma once
 // The view model of the one window: its observable display properties, the services the boot
-// workflow shares (service lookup, error box, the run's cache folder, shutdown request) and the boot
-// workflow itself. No UI toolkit here: the window binds to the notifications, and everything that
+// workflow shares (service lookup, error box, the run's cache folder, shutdown request) and the
+// loaded handler that starts the workflow. No UI toolkit here: the window binds to the notifications, and everything that
 // must run on the UI thread goes through the host's dispatcher.
 //
 // Threading: constructed on the UI thread. Setters may be called from any thread, one writer per
 // property at a time; notifications are raised on the setting thread.
-#include <atomic>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,11 +14,10 @@
 #include "core/app_host.hpp"
 #include "core/dialog_service.hpp"
 #include "core/image_loader.hpp"
+#include "core/launch_mode.hpp"
 #include "core/observable_object.hpp"
-#include "core/package_manager.hpp"
 #include "core/service_provider.hpp"
 #include "core/ui_dispatcher.hpp"
-#include "platform/process.hpp"
 
 namespace bs::platform {
 class NamedMutex;
@@ -115,73 +112,14 @@ public:
 
     IAppHost& Host() const { return host_; }
 
-    // --- Boot workflow ---
-    // The workflow's members (boot_workflow*.cpp, cache_preparation.cpp, game_launch.cpp). Members
-    // outside this section serve the window and every workflow step.
-
-    // Launch mode, layout and the start of the workflow. UI thread, once the window has loaded.
-    // StartTask then runs on a background thread of its own; nothing waits for it.
+    // The mode of this start, set from the host's command line by OnLoaded.
+    core::LaunchMode LaunchMode = core::LaunchMode::Normal;
+    // Started by OnLoaded once the layout is set: the application starts its boot workflow here
+    // (boot_workflow.hpp). Empty: nothing is started.
+    std::function<void()> StartWorkflow;
+    // The loaded handler. UI thread, once the window has loaded: reads the launch mode, lays the
+    // window out for the splash picture or without one, then calls StartWorkflow.
     void OnLoaded();
-    // The boot workflow, run to its end on the calling thread (never the UI thread, whose
-    // dispatcher shows the boxes). Every path ends in a shutdown request except a successful
-    // launch, whose game exit makes it. Never throws.
-    void StartTask();
-    // 0 normal, 1 clean-up, 2 prebuild, 3 rebuild, 4 quick load; set by OnLoaded.
-    std::int32_t LaunchMode = 0;
-    // The mode of a command line: its last argument (argument 0 is the program's own path).
-    static std::int32_t LaunchModeFromArgs(const std::vector<std::string>& args);
-
-    // Cache preparation (worker threads). The status the package manager reported at the start
-    // of the last BuildCache, before anything was installed or updated.
-    PackageStatus CurrentPackageStatus = PackageStatus::UpToDate;
-    // Installs or updates the packages after the drive check; a missing drive or too little space
-    // is shown and requests the shutdown instead. Throws the first error of its steps.
-    void BuildCache();
-    // BuildCache, then the cache check and a rebuild when it fails. Never throws: an error becomes
-    // one "CachePrep error: " line on the standard output.
-    void CachePrep(bool cacheCheckEnabled, const std::string& cacheFolder) noexcept;
-    // Deletes the cache, installs every base package again and writes the list. Throws.
-    void RebuildCache();
-
-    // The two file checks: 0 intact, 1 a file missing, 2 a file altered (or an empty catalog).
-    // They run the shared verification (file_verification.hpp), or GameFileCheck and
-    // CacheIntegrityCheck when set (tests set them to control results and timing). Throw the
-    // check's error.
-    std::int32_t CheckGameFiles(const data::ListRef<data::FileEntry>& binFileList);
-    std::int32_t CheckCacheIntegrity(const std::string& cacheFolder);
-    std::function<std::int32_t(const data::ListRef<data::FileEntry>&)> GameFileCheck;
-    std::function<std::int32_t(const std::string&)> CacheIntegrityCheck;
-
-    // Starts the game with its command line and hides the window, or shows the missing-executable
-    // box and requests the shutdown. Worker thread; throws when the process cannot be started.
-    void LaunchGame(bool quickLoad, IDialogService& dialogs);
-    // The game's exit (on the platform's notification thread): deletes a temporary cache, then
-    // requests the shutdown. A failed deletion is written out and shown, and the run still ends.
-    void OnGameExited();
-    // The newest save slot of the game, or -1.
-    std::int32_t FindLatestSaveSlot();
-    // The game's start information and process, once per process; written before the start.
-    static platform::ProcessStartInfo GameStartInfo;
-    static std::unique_ptr<platform::Process> GameProcess;
-
-    // True once a workflow step has requested the shutdown; the workflow then stops, so that no
-    // further box is shown and the game is never started while the program is ending.
-    bool IsShutdownRequested() const noexcept { return shutdownRequested_; }
-
-private:
-    // Ends a run that will not start the game: discards a temporary cache, then Shutdown.
-    void RequestShutdown();
-    // Whether the manifest asks for a temporary cache (false before the package manager is set).
-    bool UsesTemporaryCache() const;
-    // A temporary cache serves its own run alone: removed when the run ends without the game.
-    // A failure is written to the console; never throws.
-    void DiscardTemporaryCache() noexcept;
-    void RunWorkflow(IDialogService& dialogs);
-    void RunNormalStart(IDialogService& dialogs);
-    std::atomic<bool> shutdownRequested_{false};
-
-public:
-    // --- End of boot workflow ---
 
 private:
     IAppHost& host_;

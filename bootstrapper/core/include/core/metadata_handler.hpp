@@ -9,15 +9,18 @@
 
 namespace bs::core {
 
+// What loading the manifest found; the values are those the load is described with.
+enum class ManifestLoad : int { Missing = -1, Loaded = 0, OtherVersion = 1 };
+
 // The service interface, so that the boot workflow can be tested with a fake. Paths are UTF-8.
 class IMetadataHandler {
 public:
     virtual ~IMetadataHandler() = default;
 
-    // -1 when no file exists at `path` (the held manifest stays); otherwise reads and holds the
-    // manifest (whatever its version) and gives 0 for version 8, else 1. Reader errors propagate
-    // and leave the held manifest unchanged.
-    virtual int LoadManifest(const std::string& path) = 0;
+    // Missing when no file exists at `path` (the held manifest stays); otherwise reads and holds
+    // the manifest (whatever its version) and gives Loaded for version 8, else OtherVersion.
+    // Reader errors propagate and leave the held manifest unchanged.
+    virtual ManifestLoad LoadManifest(const std::string& path) = 0;
     // A permanent cache is always checked; a temporary one only under strict integrity.
     virtual bool IsCacheCheckEnabled() const = 0;
     // (package password, package IV string), as the manifest has them (missing texts are "").
@@ -49,7 +52,7 @@ public:
     // it was derived for the file it reads.
     explicit MetadataHandler(std::shared_ptr<data::MetadataKeyPrefetch> manifestKey = nullptr);
 
-    int LoadManifest(const std::string& path) override;
+    ManifestLoad LoadManifest(const std::string& path) override;
     bool IsCacheCheckEnabled() const override;
     std::array<std::string, 2> GetPackageKeys() const override;
     std::string GetGameExecutablePath() const override;

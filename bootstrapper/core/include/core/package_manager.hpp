@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 #include "data/catalog.hpp"
@@ -33,11 +34,14 @@ public:
     virtual void ResetInstalledPackageList() = 0;
     // Unpacks every base package into "GameData", one per logical processor at most, appending
     // each finished one to the list. Needs a list (status check or reset). On failure starts no
-    // further package, waits for the running ones and throws the first error.
-    virtual void InstallPackages() = 0;
-    // Re-applies every base package at once and records the shipped versions; throws the first
-    // failure in list order after all have ended.
-    virtual void UpdateFromPackages() = 0;
+    // further package, waits for the running ones and throws the first error. On `stop` the
+    // running unpacks end promptly and bs::CancelledError is thrown; the list then names only the
+    // packages that were finished.
+    virtual void InstallPackages(std::stop_token stop = {}) = 0;
+    // Re-applies every base package, one per logical processor at most, and records the shipped
+    // version of each that finished; throws the first failure in list order after all have
+    // ended. `stop` as for InstallPackages.
+    virtual void UpdateFromPackages(std::stop_token stop = {}) = 0;
     // Replaces the list file with the in-memory list: a crash or full disk midway leaves the old
     // file or the new one, never a torn one.
     virtual void WriteInstalledPackageList() = 0;
@@ -59,8 +63,8 @@ public:
     PackageStatus CheckPackageStatus() override;
     void DeleteCache() override;
     void ResetInstalledPackageList() override;
-    void InstallPackages() override;
-    void UpdateFromPackages() override;
+    void InstallPackages(std::stop_token stop = {}) override;
+    void UpdateFromPackages(std::stop_token stop = {}) override;
     void WriteInstalledPackageList() override;
     void LoadInstalledPackageManifest() override;
 
@@ -78,8 +82,9 @@ public:
     bool IsUpdateRequired() const;
     // The program folder joined with the package's location.
     static std::string GetPackagePath(const data::Package& package);
-    void ExtractPackage(const std::string& packagePath);
-    void UpdateDataFromArchive(const std::string& packagePath, const data::Text& packageId);
+    void ExtractPackage(const std::string& packagePath, std::stop_token stop = {});
+    void UpdateDataFromArchive(const std::string& packagePath, const data::Text& packageId,
+                               std::stop_token stop = {});
 
 private:
     bool InstallFolderIsOwned() const;
