@@ -9,6 +9,7 @@
 #include "common/errors.hpp"
 #include "core/metadata_handler.hpp"
 #include "core/utilities_paths.hpp"
+#include "platform/os_error.hpp"
 #include "utilities_require.hpp"
 
 namespace bs::core {
@@ -36,21 +37,15 @@ int ParseSlot(const std::string& digits) {
     return value;
 }
 
-// The listing of the save folder; a folder that is missing or cannot be listed fails in the
-// forms the rest of the program uses for paths.
+// The listing of the save folder; a folder that is missing or cannot be listed fails with the
+// platform's error for that folder.
 fs::directory_iterator ListFolder(const std::string& folder) {
     std::error_code error;
     fs::directory_iterator listing(PathFromUtf8(folder), error);
-    if (!error) {
-        return listing;
+    if (error) {
+        platform::ThrowOsError(error, "List folder", PathFromUtf8(folder), platform::PathRole::Folder);
     }
-    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
-        throw NotFoundError("Could not find a part of the path '" + folder + "'.");
-    }
-    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
-        throw AccessDeniedError("Access to the path '" + folder + "' is denied.");
-    }
-    throw IoError("List folder '" + folder + "' failed: " + error.message() + ".");
+    return listing;
 }
 
 struct SaveCandidate {
