@@ -1,6 +1,5 @@
-# The folder beside the repository that holds the known-answer vectors; set it when the checkout
-# lies elsewhere (a worktree, for example).
-set(BOOTSTRAPPER_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "Folder of the shared test vectors")
+# The known-answer vectors the tests read, kept with the tests.
+set(BOOTSTRAPPER_VECTORS_DIR "${PROJECT_SOURCE_DIR}/tests/vectors")
 
 # bs_add_test(name SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
 function(bs_add_test name)
@@ -11,7 +10,7 @@ function(bs_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
-    BOOTSTRAPPER_SHARED_DIR="${BOOTSTRAPPER_SHARED_DIR}"
+    BOOTSTRAPPER_VECTORS_DIR="${BOOTSTRAPPER_VECTORS_DIR}"
     BOOTSTRAPPER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()

@@ -20,7 +20,10 @@ for t in "${targets[@]}"; do
   seeds="$root/tests/fuzz/seeds/$t"
   [ -d "$seeds" ] || seeds=
   echo "fuzz: $t for ${seconds}s"
-  (cd "$build" && "./tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-     -print_final_stats=1 "$corpus" $seeds 2>&1 | tail -n 12)
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz: $t found a failure"; exit 1; }
+  # Tested by `if`, so that set -e does not end the script before the failure is reported.
+  if ! (cd "$build" && "./tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 "$corpus" $seeds 2>&1 | tail -n 40); then
+    echo "fuzz: $t found a failure (its output above; the reproducer is in $build)"
+    exit 1
+  fi
 done

@@ -78,7 +78,7 @@ TEST(Pbkdf2HmacSha3_512, EqualsOpenSslOverManyIterationsAndOddLengths) {
 }
 
 TEST(Pbkdf2HmacSha3_512, MatchesMetadataKeyVectors) {
-    std::ifstream file(BOOTSTRAPPER_SHARED_DIR "/vectors/crypto-and-hash.json");
+    std::ifstream file(BOOTSTRAPPER_VECTORS_DIR "/crypto-and-hash.json");
     ASSERT_TRUE(file) << "vector file missing";
     const auto kdf = nlohmann::json::parse(file).at("metaKdf");
     ASSERT_EQ(kdf.at("algorithm"), "PBKDF2-HMAC-SHA3-512");

@@ -33,7 +33,7 @@ private:
 
 inline const nlohmann::json& Vectors() {
     static const nlohmann::json vectors = [] {
-        std::ifstream in(BOOTSTRAPPER_SHARED_DIR "/vectors/crypto-and-hash.json");
+        std::ifstream in(BOOTSTRAPPER_VECTORS_DIR "/crypto-and-hash.json");
         return nlohmann::json::parse(in);
     }();
     return vectors;

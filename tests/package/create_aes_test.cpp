@@ -22,7 +22,7 @@ std::string Hex(const std::array<std::uint8_t, N>& bytes) {
 }
 
 nlohmann::json Vectors() {
-    std::ifstream in(std::string(BOOTSTRAPPER_SHARED_DIR) + "/vectors/crypto-and-hash.json");
+    std::ifstream in(std::string(BOOTSTRAPPER_VECTORS_DIR) + "/crypto-and-hash.json");
     return nlohmann::json::parse(in).at("packageKdf");
 }
 
