@@ -1,6 +1,8 @@
 #include "file_source.hpp"
 
 #include "common/errors.hpp"
+#include "common/text.hpp"
+#include "platform/os_error.hpp"
 
 #include <cerrno>
 #include <system_error>
@@ -8,21 +10,9 @@
 namespace bs::data::detail {
 namespace {
 
-std::string PathText(const std::filesystem::path& path) {
-    const auto u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
-}
-
-[[noreturn]] void ThrowOpenError(const std::filesystem::path& path, int error) {
-    const std::string name = PathText(path);
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR: throw NotFoundError("Could not find file '" + name + "'.");
-    case EACCES:
-    case EPERM:
-    case EISDIR: throw AccessDeniedError("Access to the path '" + name + "' is denied.");
-    default: throw IoError(name + ": " + std::generic_category().message(error));
-    }
+[[noreturn]] void ThrowFileError(std::string_view operation, const std::filesystem::path& path, int error) {
+    platform::ThrowOsError(std::error_code(error, std::generic_category()), operation, path,
+                           platform::PathRole::File);
 }
 
 } // namespace
@@ -30,11 +20,11 @@ std::string PathText(const std::filesystem::path& path) {
 FileSource::FileSource(const std::filesystem::path& path, std::size_t bufferSize, std::stop_token stop)
     : path_(path), buffer_(bufferSize), stop_(std::move(stop)) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) ThrowOpenError(path, EISDIR);
+    if (std::filesystem::is_directory(path, ec)) throw PathAccessDenied(Utf8FromPath(path));
     in_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     errno = 0;
     in_.open(path, std::ios::binary);
-    if (!in_.is_open()) ThrowOpenError(path, errno != 0 ? errno : ENOENT);
+    if (!in_.is_open()) ThrowFileError("Open", path, errno != 0 ? errno : ENOENT);
 }
 
 std::size_t FileSource::Read(std::span<std::byte> buffer) {
@@ -43,8 +33,7 @@ std::size_t FileSource::Read(std::span<std::byte> buffer) {
     errno = 0;
     in_.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
     if (in_.bad()) {
-        const int error = errno != 0 ? errno : EIO;
-        throw IoError(PathText(path_) + ": " + std::generic_category().message(error));
+        ThrowFileError("Read", path_, errno != 0 ? errno : EIO);
     }
     return static_cast<std::size_t>(in_.gcount());
 }

@@ -45,7 +45,7 @@ ArchiveInput::ArchiveInput(ReadAheadSource& source) : source_(source), archive_(
     if (archive_ == nullptr) {
         throw std::bad_alloc();
     }
-    const Utf8ThreadLocale::Scope utf8(utf8_); // the name conversion is chosen here
+    const platform::Utf8ThreadLocale::Scope utf8(utf8_); // the name conversion is chosen here
     archive_read_support_format_tar(archive_);
     archive_read_set_format_option(archive_, "tar", "hdrcharset", "UTF-8");
 }
@@ -119,7 +119,7 @@ void ArchiveInput::Fail() {
 }
 
 std::optional<TarEntryHeader> ArchiveInput::Next() {
-    const Utf8ThreadLocale::Scope utf8(utf8_);
+    const platform::Utf8ThreadLocale::Scope utf8(utf8_);
     if (!opened_) {
         if (archive_read_open(archive_, this, nullptr, &ArchiveInput::ReadCallback, nullptr) != ARCHIVE_OK) {
             if (!sourceError_ && delivered_ < 512) {

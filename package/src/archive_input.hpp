@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "read_ahead_source.hpp"
-#include "thread_locale.hpp"
+#include "platform/thread_locale.hpp"
 #include "package/tar_reader.hpp"
 
 struct archive;
@@ -41,7 +41,7 @@ private:
     bool AllConsumedAtTheEnd() const;
 
     ReadAheadSource& source_;
-    Utf8ThreadLocale utf8_;
+    platform::Utf8ThreadLocale utf8_;
     struct archive* archive_ = nullptr;
     std::exception_ptr sourceError_;
     std::uint64_t delivered_ = 0;

@@ -4,19 +4,13 @@
 #include <cctype>
 #include <cwctype>
 
+#include "platform/paths.hpp"
+
 namespace bs::package {
 namespace {
 
-#ifdef _WIN32
-constexpr bool CaseInsensitiveNames = true;
-constexpr bool HasDriveLetters = true;
-#else
-constexpr bool CaseInsensitiveNames = false;
-constexpr bool HasDriveLetters = false;
-#endif
-
 bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
-    if (!CaseInsensitiveNames) {
+    if (!platform::kNativePathRules.CaseInsensitiveNames) {
         return a == b;
     }
     const auto x = a.native();
@@ -60,7 +54,7 @@ std::optional<EntryTarget> ResolveEntryTarget(const std::filesystem::path& desti
     std::string native = relative;
     std::replace(native.begin(), native.end(), '\\', '/');
     const bool rooted = driveRooted && IsDrivePrefixed(native);
-    if (rooted && !HasDriveLetters) {
+    if (rooted && !platform::kNativePathRules.DriveLetterRoots) {
         return std::nullopt;
     }
     const bool endsWithSeparator = !native.empty() && native.back() == '/';

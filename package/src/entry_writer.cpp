@@ -3,9 +3,10 @@
 #include <string>
 
 #include "common/errors.hpp"
-#include "file_source.hpp"
+#include "common/text.hpp"
 #include "folders.hpp"
-#include "output_file.hpp"
+#include "platform/os_error.hpp"
+#include "platform/output_file.hpp"
 
 namespace bs::package {
 namespace {
@@ -29,7 +30,7 @@ void RefuseKind(const TarEntryHeader& header) {
 }
 
 void CopyData(const TarEntryHeader& header, const fs::path& path, const DataPull& data, const std::stop_token& token) {
-    OutputFile file(path, header.Size);
+    platform::OutputFile file(path, header.Size);
     std::uint64_t copied = 0;
     while (copied < header.Size) {
         if (token.stop_requested()) {
@@ -57,7 +58,7 @@ void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const D
     std::error_code ec;
     // The parent chain below the destination has been checked for links by CreateFolderBelow.
     if (!fs::is_directory(path.parent_path(), ec)) {
-        throw NotFoundError("Could not find a part of the path '" + path.string() + "'.");
+        throw PathPartNotFound(Utf8FromPath(path));
     }
     const fs::file_status status = fs::symlink_status(path, ec);
     const bool isFolder = status.type() == fs::file_type::directory;
@@ -67,20 +68,24 @@ void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const D
             return;
         }
         if (exists) {
-            ThrowTargetExists(path);
+            throw NameAlreadyTaken(Utf8FromPath(path));
         }
         if (!fs::create_directory(path, ec) && !IsRealFolder(path)) {
-            throw IoError(ec.message() + " : '" + path.string() + "'");
+            if (!ec) {
+                // something that is no folder appeared there meanwhile
+                throw NameAlreadyTaken(Utf8FromPath(path));
+            }
+            platform::ThrowOsError(ec, "Create folder", path);
         }
         return;
     }
     if (isFolder) {
-        ThrowTargetExists(path);
+        throw NameAlreadyTaken(Utf8FromPath(path));
     }
     // A file at the target is replaced by the rename that completes the new one; anything else
     // that is no folder (a link, a special file) is removed first and never followed.
     if (exists && status.type() != fs::file_type::regular && !fs::remove(path, ec) && ec) {
-        ThrowFileError(ec.value(), path);
+        platform::ThrowOsError(ec, "Delete", path);
     }
     CopyData(header, path, data, token);
 }

@@ -1,39 +1,25 @@
 #include "file_source.hpp"
 
 #include <cerrno>
-#include <cstring>
-#include <string>
+#include <system_error>
 
 #include "common/errors.hpp"
+#include "common/text.hpp"
+#include "platform/input_file.hpp"
+#include "platform/os_error.hpp"
 
 namespace bs::package {
 
-void ThrowFileError(int errorNumber, const std::filesystem::path& path) {
-    const std::string name = path.string();
-    switch (errorNumber) {
-    case ENOENT:
-        throw NotFoundError("Could not find file '" + name + "'.");
-    case ENOTDIR:
-        throw NotFoundError("Could not find a part of the path '" + name + "'.");
-    case EACCES:
-    case EPERM:
-        throw AccessDeniedError("Access to the path '" + name + "' is denied.");
-    default:
-        throw IoError(std::string(std::strerror(errorNumber)) + " : '" + name + "'");
-    }
-}
-
 FileSource::FileSource(const std::filesystem::path& path) : path_(path) {
-    errno = 0;
-    file_ = OpenForReading(path);
+    file_ = platform::OpenForReading(path);
     if (file_ == nullptr) {
-        ThrowFileError(errno, path);
+        platform::ThrowLastOsError("Open", path, platform::PathRole::File);
     }
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         std::fclose(file_);
         file_ = nullptr;
-        throw AccessDeniedError("Access to the path '" + path.string() + "' is denied.");
+        throw PathAccessDenied(Utf8FromPath(path));
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);
 }
@@ -47,7 +33,8 @@ FileSource::~FileSource() {
 std::size_t FileSource::Read(std::span<std::byte> buffer) {
     const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file_);
     if (n == 0 && std::ferror(file_)) {
-        ThrowFileError(errno, path_);
+        platform::ThrowOsError(std::error_code(errno, std::generic_category()), "Read", path_,
+                               platform::PathRole::File);
     }
     return n;
 }

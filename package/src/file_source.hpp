@@ -22,11 +22,4 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-// Opens `path` for binary reading (other readers allowed); nullptr with errno set on failure.
-std::FILE* OpenForReading(const std::filesystem::path& path);
-
-// Throws the error matching `errorNumber` for an operation on `path` (the messages the file
-// operations of this library report).
-[[noreturn]] void ThrowFileError(int errorNumber, const std::filesystem::path& path);
-
 } // namespace bs::package

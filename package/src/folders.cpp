@@ -1,15 +1,15 @@
 #include "folders.hpp"
 
 #include "common/errors.hpp"
+#include "common/text.hpp"
+#include "platform/os_error.hpp"
 
 namespace bs::package {
 namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void ThrowExists(const fs::path& path) {
-    throw IoError("Cannot create '" + path.string() + "' because a file or directory with the same name already exists.");
-}
+[[noreturn]] void ThrowExists(const fs::path& path) { throw NameAlreadyTaken(Utf8FromPath(path)); }
 
 void CreateTrusted(const fs::path& folder) {
     std::error_code ec;
@@ -21,7 +21,7 @@ void CreateTrusted(const fs::path& folder) {
         if (fs::exists(folder)) {
             ThrowExists(folder);
         }
-        throw IoError(ec.message() + " : '" + folder.string() + "'");
+        platform::ThrowOsError(ec, "Create folder", folder);
     }
 }
 
@@ -53,7 +53,10 @@ bool CreateFolderBelow(const fs::path& destination, const fs::path& folder) {
             if (fs::create_directory(current, ec) || IsRealFolder(current)) {
                 continue;
             }
-            throw IoError(ec.message() + " : '" + current.string() + "'");
+            if (!ec) {
+                ThrowExists(current); // something that is no folder appeared there meanwhile
+            }
+            platform::ThrowOsError(ec, "Create folder", current);
         }
         if (status.type() == fs::file_type::regular) {
             ThrowExists(current);

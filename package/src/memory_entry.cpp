@@ -8,13 +8,20 @@
 #include "common/errors.hpp"
 
 namespace bs::package {
+namespace {
+
+InvalidDataError TooLargeToCompare(const TarEntryHeader& header) {
+    return InvalidDataError("The entry '" + header.Name + "' is too large to be compared in memory (" +
+                            std::to_string(header.Size) + " bytes).");
+}
+
+} // namespace
 
 void MemoryEntry::Load(TarReader& reader, const TarEntryHeader& header) {
     used_ = 0;
     size_ = 0;
     if (header.Size > MaxSize || header.Size > SIZE_MAX / 2) {
-        throw InvalidDataError("The entry '" + header.Name + "' is too large to be compared in memory (" +
-                               std::to_string(header.Size) + " bytes).");
+        throw TooLargeToCompare(header);
     }
     try {
         // Buffers of earlier entries are reused, so memory is touched once for the largest entry.
@@ -29,8 +36,7 @@ void MemoryEntry::Load(TarReader& reader, const TarEntryHeader& header) {
     } catch (const std::bad_alloc&) {
         chunks_.clear();
         used_ = 0;
-        throw InvalidDataError("The entry '" + header.Name + "' is too large to be compared in memory (" +
-                               std::to_string(header.Size) + " bytes).");
+        throw TooLargeToCompare(header);
     }
 }
 

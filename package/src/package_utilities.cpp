@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "common/errors.hpp"
+#include "common/text.hpp"
+#include "platform/os_error.hpp"
 #include "entry_target.hpp"
 #include "entry_writer.hpp"
 #include "folders.hpp"
@@ -47,7 +49,7 @@ void PackageUtilities::DecompressPackageToFolderAsync(const fs::path& packageFil
     std::error_code ec;
     fs::create_directories(destinationFolder, ec);
     if (ec && !fs::is_directory(destinationFolder)) {
-        throw IoError(ec.message() + " : '" + destinationFolder.string() + "'");
+        platform::ThrowOsError(ec, "Create folder", destinationFolder);
     }
     TarReader reader(OpenPackage(packageFile, password, ivString), token);
     ExtractAll(reader, destinationFolder, token);

@@ -5,13 +5,13 @@
 
 #include "win32_error.hpp"
 #include "win32_text.hpp"
-#include "windows_paths.hpp"
+#include "platform/paths.hpp"
 
 namespace bs::platform {
 
-std::string PathRoot(std::string_view path) { return detail::WindowsPathRoot(path); }
+std::string PathRoot(std::string_view path) { return WindowsPathRoot(path); }
 
-std::string DriveRoot(std::string_view folder) { return detail::WindowsDriveRoot(folder); }
+std::string DriveRoot(std::string_view folder) { return WindowsDriveRoot(folder); }
 
 std::string DriveNameForMessages(std::string_view, std::string_view cacheFolder) {
     return PathRoot(cacheFolder);

@@ -12,6 +12,12 @@
 namespace bs::platform {
 namespace {
 
+#ifdef __APPLE__
+constexpr const char* kRuntimeDataBelowHome = "/Library/Application Support";
+#else
+constexpr const char* kRuntimeDataBelowHome = "/.config";
+#endif
+
 // The variable's value when it is an absolute path, else "".
 std::string AbsoluteVariable(const char* name) {
     const char* value = std::getenv(name);
@@ -67,5 +73,7 @@ std::string LocalAppDataFolder() {
 }
 
 std::string UserProfileFolder() { return HomeFolder(); }
+
+std::string RuntimeDataFolder() { return HomeFolder() + kRuntimeDataBelowHome; }
 
 } // namespace bs::platform

@@ -34,4 +34,6 @@ std::string CommonAppDataFolder() { return KnownFolder(FOLDERID_ProgramData, "co
 std::string LocalAppDataFolder() { return KnownFolder(FOLDERID_LocalAppData, "local application data"); }
 std::string UserProfileFolder() { return KnownFolder(FOLDERID_Profile, "user profile"); }
 
+std::string RuntimeDataFolder() { return LocalAppDataFolder(); }
+
 } // namespace bs::platform

@@ -1,4 +1,4 @@
-#include "output_file.hpp"
+#include "platform/output_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,11 @@
 #include <cerrno>
 
 #include "common/errors.hpp"
-#include "file_source.hpp"
+#include "common/text.hpp"
+#include "platform/os_error.hpp"
+#include "temporary_name.hpp"
 
-namespace bs::package {
+namespace bs::platform {
 namespace {
 
 constexpr std::uint64_t ReserveStep = 64ull * 1024 * 1024;
@@ -18,19 +20,13 @@ constexpr int NameAttempts = 16;
 
 } // namespace
 
-std::FILE* OpenForReading(const std::filesystem::path& path) { return std::fopen(path.c_str(), "rb"); }
-
 OutputFile::OutputFile(const std::filesystem::path& target, std::uint64_t size) : target_(target), size_(size) {
-    for (int attempt = 0; fd_ < 0; ++attempt) {
-        temporary_ = TemporarySibling(target);
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd_ >= 0 || (errno == EEXIST && attempt + 1 < NameAttempts)) {
-            continue;
+    for (int attempt = 0; handle_ < 0; ++attempt) {
+        temporary_ = detail::TemporarySibling(target);
+        handle_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (handle_ < 0 && (errno != EEXIST || attempt + 1 >= NameAttempts)) {
+            ThrowLastOsError("Create", target, PathRole::File);
         }
-        if (errno == ENOENT || errno == ENOTDIR) {
-            throw NotFoundError("Could not find a part of the path '" + target.string() + "'.");
-        }
-        ThrowFileError(errno, target);
     }
     Reserve();
 }
@@ -43,9 +39,9 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Close() noexcept {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (handle_ >= 0) {
+        ::close(static_cast<int>(handle_));
+        handle_ = -1;
     }
 }
 
@@ -54,7 +50,7 @@ void OutputFile::Reserve() {
     if (reserved_ < size_ && written_ + ReserveStep / 2 >= reserved_) {
         const std::uint64_t next = std::min(size_, written_ + ReserveStep);
         // Best effort: a file system without reservation simply grows as data is written.
-        if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reserved_),
+        if (::fallocate(static_cast<int>(handle_), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reserved_),
                         static_cast<off_t>(next - reserved_)) == 0) {
             reserved_ = next;
         } else {
@@ -66,12 +62,12 @@ void OutputFile::Reserve() {
 
 void OutputFile::Write(std::span<const std::byte> data) {
     while (!data.empty()) {
-        const ssize_t n = ::write(fd_, data.data(), data.size());
+        const ssize_t n = ::write(static_cast<int>(handle_), data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            ThrowFileError(errno, target_);
+            ThrowLastOsError("Write", target_, PathRole::File);
         }
         written_ += static_cast<std::uint64_t>(n);
         data = data.subspan(static_cast<std::size_t>(n));
@@ -80,22 +76,22 @@ void OutputFile::Write(std::span<const std::byte> data) {
 }
 
 void OutputFile::Commit(std::int64_t seconds, std::uint32_t nanoseconds) {
+    const int fd = static_cast<int>(handle_);
     const struct timespec times[2] = {{0, UTIME_OMIT},
                                       {static_cast<time_t>(seconds), static_cast<long>(nanoseconds % 1000000000u)}};
-    (void)::futimens(fd_, times);
-    const int fd = fd_;
-    fd_ = -1;
+    (void)::futimens(fd, times);
+    handle_ = -1;
     if (::close(fd) != 0) {
-        ThrowFileError(errno, target_);
+        ThrowLastOsError("Write", target_, PathRole::File);
     }
     // rename() replaces a file or link at the target as one step and never follows a link there.
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         if (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST) {
-            ThrowTargetExists(target_);
+            throw NameAlreadyTaken(Utf8FromPath(target_));
         }
-        ThrowFileError(errno, target_);
+        ThrowLastOsError("Replace", target_, PathRole::File);
     }
     committed_ = true;
 }
 
-} // namespace bs::package
+} // namespace bs::platform

@@ -1,12 +1,13 @@
 #include "platform/packaged_app.hpp"
 
 #include "common/errors.hpp"
+#include "platform_errors.hpp"
 
 namespace bs::platform {
 namespace {
 
 [[noreturn]] void ThrowNotPackaged() {
-    throw InvalidOperationError("The process is not a packaged application.");
+    throw detail::NotPackagedError();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/errors.hpp"
+#include "platform_errors.hpp"
 #include "platform/known_folders.hpp"
 #include "win32_text.hpp"
 
@@ -25,7 +26,7 @@ PackageNameQuery BindQuery(const char* name) {
 constexpr LONG kNoPackage = 15700;  // APPMODEL_ERROR_NO_PACKAGE
 
 [[noreturn]] void ThrowNotPackaged() {
-    throw InvalidOperationError("The process is not a packaged application.");
+    throw detail::NotPackagedError();
 }
 
 // The name the query reports, or none when the process has no package identity.

@@ -1,8 +1,8 @@
-#include "windows_paths.hpp"
+#include "platform/paths.hpp"
 
 #include "common/errors.hpp"
 
-namespace bs::platform::detail {
+namespace bs::platform {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -52,4 +52,4 @@ std::string WindowsDriveRoot(std::string_view folder) {
     return root;
 }
 
-} // namespace bs::platform::detail
+} // namespace bs::platform

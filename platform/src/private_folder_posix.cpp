@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/errors.hpp"
+#include "platform_errors.hpp"
 #include "posix_error.hpp"
 
 namespace bs::platform {
@@ -26,7 +27,7 @@ void MakeFolder(const std::string& path, mode_t mode) {
     struct stat info {};
     if (error == EEXIST && lstat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return;
-        throw IoError("The path '" + path + "' is not a folder.");
+        throw detail::NotAFolderError(path);
     }
     detail::ThrowPosixError(error, "Create folder", path);
 }

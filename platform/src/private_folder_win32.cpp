@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/errors.hpp"
+#include "platform_errors.hpp"
 #include "win32_error.hpp"
 #include "win32_text.hpp"
 
@@ -33,7 +34,7 @@ void MakeFolder(const std::wstring& path) {
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
             (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
             return;
-        throw IoError("The path '" + detail::Narrow(path) + "' is not a folder.");
+        throw detail::NotAFolderError(detail::Narrow(path));
     }
     detail::ThrowWin32Error(error, "Create folder", detail::Narrow(path));
 }

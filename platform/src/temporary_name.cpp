@@ -1,10 +1,10 @@
+#include "temporary_name.hpp"
+
+#include <cstdint>
 #include <cstdio>
 #include <random>
 
-#include "common/errors.hpp"
-#include "output_file.hpp"
-
-namespace bs::package {
+namespace bs::platform::detail {
 
 std::filesystem::path TemporarySibling(const std::filesystem::path& target) {
     std::random_device random;
@@ -14,8 +14,4 @@ std::filesystem::path TemporarySibling(const std::filesystem::path& target) {
     return target.parent_path() / name;
 }
 
-void ThrowTargetExists(const std::filesystem::path& target) {
-    throw IoError("Cannot create '" + target.string() + "' because a file or directory with the same name already exists.");
-}
-
-} // namespace bs::package
+} // namespace bs::platform::detail

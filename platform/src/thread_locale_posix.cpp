@@ -1,8 +1,8 @@
 #include <locale.h>
 
-#include "thread_locale.hpp"
+#include "platform/thread_locale.hpp"
 
-namespace bs::package {
+namespace bs::platform {
 
 Utf8ThreadLocale::Utf8ThreadLocale() {
     locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
@@ -28,4 +28,4 @@ Utf8ThreadLocale::Scope::~Scope() {
     }
 }
 
-} // namespace bs::package
+} // namespace bs::platform

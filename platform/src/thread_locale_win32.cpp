@@ -1,6 +1,6 @@
-#include "thread_locale.hpp"
+#include "platform/thread_locale.hpp"
 
-namespace bs::package {
+namespace bs::platform {
 
 // libarchive converts names through the wide-character API on Windows; nothing to switch.
 Utf8ThreadLocale::Utf8ThreadLocale() = default;
@@ -8,4 +8,4 @@ Utf8ThreadLocale::~Utf8ThreadLocale() = default;
 Utf8ThreadLocale::Scope::Scope(const Utf8ThreadLocale&) {}
 Utf8ThreadLocale::Scope::~Scope() = default;
 
-} // namespace bs::package
+} // namespace bs::platform

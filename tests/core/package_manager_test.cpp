@@ -301,7 +301,7 @@ TEST_F(PackageManagerTest, RebuildWritesEachPackageOnce) {
 TEST_F(PackageManagerTest, WriteReplacesTheListWhole) {
     const auto manager = Make();
     manager->ResetInstalledPackageList();
-    EXPECT_THROW(manager->WriteInstalledPackageList(), IoError) << "the folder must exist";
+    EXPECT_THROW(manager->WriteInstalledPackageList(), NotFoundError) << "the folder must exist";
     fs::create_directories(Cache());
     WriteList("old list");
     manager->InstalledPackages()->BasePackages->push_back(std::make_shared<data::InstalledPackage>("a", 7));

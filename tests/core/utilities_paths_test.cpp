@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utilities_paths.hpp"
+#include "platform/paths.hpp"
 
 namespace bs::core {
 namespace {
@@ -23,7 +24,7 @@ TEST(PathRules, JoinSkipsEmptyPartsAndLetRootedPartsReplace) {
         EXPECT_EQ(JoinPath(c.parts), c.expected);
     }
     // A drive letter roots a path on Windows only; elsewhere "C:" is an ordinary name.
-    EXPECT_EQ(JoinPath({"a", "C:\\game"}), kDriveLetterRoots ? "C:\\game" : "a/C:\\game");
+    EXPECT_EQ(JoinPath({"a", "C:\\game"}), platform::kNativePathRules.DriveLetterRoots ? "C:\\game" : "a/C:\\game");
 }
 
 TEST(PathRules, BothSeparatorsBecomeTheNativeOne) {

@@ -9,7 +9,7 @@
 #include "common/errors.hpp"
 #include "platform/drive.hpp"
 #include "temp_environment.hpp"
-#include "windows_paths.hpp"
+#include "platform/paths.hpp"
 
 namespace bs::platform {
 namespace {
@@ -120,11 +120,11 @@ class WindowsRootTest : public ::testing::TestWithParam<RootCase> {};
 
 TEST_P(WindowsRootTest, FollowsTheDriveRules) {
     const RootCase& c = GetParam();
-    EXPECT_EQ(detail::WindowsPathRoot(c.path), c.pathRoot);
+    EXPECT_EQ(WindowsPathRoot(c.path), c.pathRoot);
     if (c.driveRoot != nullptr) {
-        EXPECT_EQ(detail::WindowsDriveRoot(c.path), c.driveRoot);
+        EXPECT_EQ(WindowsDriveRoot(c.path), c.driveRoot);
     } else {
-        EXPECT_THROW(detail::WindowsDriveRoot(c.path), ArgumentError);
+        EXPECT_THROW(WindowsDriveRoot(c.path), ArgumentError);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "png_writer.hpp"
 
 #include "common/errors.hpp"
+#include "common/text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -81,7 +82,7 @@ void WritePng(const std::filesystem::path& path, std::uint32_t width, std::uint3
     Chunk(png, "IEND", "");
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(png.data(), static_cast<std::streamsize>(png.size()));
-    if (!f) throw IoError("Cannot write " + path.string());
+    if (!f) throw IoError("Cannot write " + Utf8FromPath(path));
 }
 
 std::vector<std::uint8_t> SplashPicture(std::uint32_t width, std::uint32_t height) {

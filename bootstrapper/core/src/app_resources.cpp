@@ -10,6 +10,8 @@
 namespace bs::core {
 namespace {
 
+ArgumentError BadFormat() { return ArgumentError("Input string was not in a correct format."); }
+
 // Turns "el_GR.UTF-8@euro" or "el-GR" into "el-gr": no encoding, no modifier, "-" between parts.
 std::string NormalizeCulture(std::string_view culture) {
     const auto end = culture.find_first_of(".@");
@@ -84,7 +86,7 @@ std::string FormatResource(std::string_view text, const std::vector<std::string>
             continue;
         }
         if (c == '}') {
-            throw ArgumentError("Input string was not in a correct format.");
+            throw BadFormat();
         }
         if (c != '{') {
             out += c;
@@ -94,7 +96,7 @@ std::string FormatResource(std::string_view text, const std::vector<std::string>
         const auto digits = text.substr(i + 1, close == std::string_view::npos ? 0 : close - i - 1);
         if (digits.empty() || !std::all_of(digits.begin(), digits.end(),
                                            [](char d) { return d >= '0' && d <= '9'; })) {
-            throw ArgumentError("Input string was not in a correct format.");
+            throw BadFormat();
         }
         const auto index = digits.size() > 6 ? args.size() : std::stoul(std::string(digits));
         if (index >= args.size()) {

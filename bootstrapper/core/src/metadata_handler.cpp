@@ -5,6 +5,7 @@
 #include "core/utilities_metadata.hpp"
 #include "core/utilities_paths.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/paths.hpp"
 #include "platform/program_folder.hpp"
 #include "utilities_random.hpp"
 #include "utilities_require.hpp"
@@ -14,20 +15,6 @@ namespace {
 
 using detail::Require;
 using detail::TextOrEmpty;
-
-// The executable suffix, and where the game's runtime keeps its per-user data, by system.
-#if defined(_WIN32)
-constexpr const char* kExecutableSuffix = ".exe";
-std::string RuntimeDataRoot() { return platform::LocalAppDataFolder(); }
-#elif defined(__linux__)
-constexpr const char* kExecutableSuffix = "";
-std::string RuntimeDataRoot() { return JoinPath({platform::UserProfileFolder(), ".config"}); }
-#else
-constexpr const char* kExecutableSuffix = "";
-std::string RuntimeDataRoot() {
-    return JoinPath({platform::UserProfileFolder(), "Library", "Application Support"});
-}
-#endif
 
 std::string Relative(const data::Text& location) { return ToNativeSeparators(TextOrEmpty(location)); }
 
@@ -61,7 +48,7 @@ std::array<std::string, 2> MetadataHandler::GetPackageKeys() const {
 
 std::string MetadataHandler::GetGameExecutablePath() const {
     const auto& boot = Require(manifest_->BootInfo, "boot settings");
-    return JoinPath({platform::ProgramFolder(), Relative(boot.ExeLocation) + kExecutableSuffix});
+    return JoinPath({platform::ProgramFolder(), Relative(boot.ExeLocation) + platform::kNativePathRules.ExecutableSuffix});
 }
 
 std::string MetadataHandler::GetCacheRoot() const {
@@ -105,7 +92,7 @@ std::array<std::string, 2> MetadataHandler::GetSaveFileNameParts() const {
 
 std::string MetadataHandler::GetBrowserUserDataRoot() const {
     const auto& boot = Require(manifest_->BootInfo, "boot settings");
-    const std::string root = JoinPath({RuntimeDataRoot(), Relative(boot.NwjsFolderId)});
+    const std::string root = JoinPath({platform::RuntimeDataFolder(), Relative(boot.NwjsFolderId)});
     const auto folder = PathFromUtf8(root);
     if (!std::filesystem::is_directory(folder)) {
         std::filesystem::create_directories(folder);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/paths.hpp"
+
 namespace bs::core {
 
 std::string ToNativeSeparators(std::string_view path) {
     std::string out(path);
     std::replace_if(out.begin(), out.end(), [](char c) { return c == '/' || c == '\\'; },
-                    kPathSeparator);
+                    platform::kNativePathRules.Separator);
     return out;
 }
 
@@ -20,7 +22,7 @@ bool IsRooted(std::string_view path) {
     }
     const auto letter = static_cast<unsigned char>(path.front());
     const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
-    return kDriveLetterRoots && path.size() >= 2 && isLetter && path[1] == ':';
+    return platform::kNativePathRules.DriveLetterRoots && path.size() >= 2 && isLetter && path[1] == ':';
 }
 
 std::string JoinPath(std::initializer_list<std::string_view> parts) {
@@ -34,7 +36,7 @@ std::string JoinPath(std::initializer_list<std::string_view> parts) {
             continue;
         }
         if (out.back() != '/' && out.back() != '\\') {
-            out += kPathSeparator;
+            out += platform::kNativePathRules.Separator;
         }
         out += part;
     }

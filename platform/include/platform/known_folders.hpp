@@ -26,4 +26,9 @@ std::string LocalAppDataFolder();
 // when no home folder is known.
 std::string UserProfileFolder();
 
+// Where a desktop runtime keeps its per-user data (no trailing separator). Windows: the local
+// application-data folder. Linux: $HOME/.config; macOS: $HOME/Library/Application Support.
+// Throws bs::NotFoundError when no home folder is known.
+std::string RuntimeDataFolder();
+
 } // namespace bs::platform

@@ -9,13 +9,14 @@
 #include <filesystem>
 #include <span>
 
-namespace bs::package {
+namespace bs::platform {
 
 class OutputFile final {
 public:
-    // Creates the new file beside `target`, whose parent folder must exist; `size` is the size
-    // the file is to reach. Space is reserved in bounded steps, so a size from a hostile header
-    // reserves little before data comes.
+    // Creates the new file beside `target`, whose parent folder must exist (else
+    // bs::NotFoundError "Could not find a part of the path '…'."); `size` is the size the file is
+    // to reach. Space is reserved in bounded steps, so a size from a hostile header reserves
+    // little before data comes. Other failures as platform/os_error.hpp describes.
     OutputFile(const std::filesystem::path& target, std::uint64_t size);
     ~OutputFile(); // removes the new file unless it was committed
     OutputFile(const OutputFile&) = delete;
@@ -33,19 +34,11 @@ private:
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
-    [[maybe_unused]] int fd_ = -1;            // POSIX
-    [[maybe_unused]] void* handle_ = nullptr; // Windows
+    std::intptr_t handle_ = -1; // the OS's handle of the open file; -1 once closed
     std::uint64_t size_;
     std::uint64_t written_ = 0;
     std::uint64_t reserved_ = 0;
     bool committed_ = false;
 };
 
-// A name for a new file beside `target`: "." followed by random hex digits, so it never
-// collides with another writer's and stays short whatever the target's name is.
-std::filesystem::path TemporarySibling(const std::filesystem::path& target);
-
-// The folder-exists refusal of the per-entry write.
-[[noreturn]] void ThrowTargetExists(const std::filesystem::path& target);
-
-} // namespace bs::package
+} // namespace bs::platform

@@ -2,7 +2,7 @@
 // A UTF-8 character-conversion locale that a Scope makes current for the calling thread only, so
 // libarchive hands over non-ASCII entry names whole whatever the process locale is. The process
 // locale is never touched. Not shared between threads.
-namespace bs::package {
+namespace bs::platform {
 
 class Utf8ThreadLocale final {
 public:
@@ -27,4 +27,4 @@ private:
     void* locale_ = nullptr;
 };
 
-} // namespace bs::package
+} // namespace bs::platform

@@ -1,6 +1,7 @@
 #include "tools/metadata_writer.hpp"
 
 #include "common/errors.hpp"
+#include "common/text.hpp"
 #include "data/encrypted_metadata.hpp"
 #include "metadata_passwords.hpp"
 
@@ -97,7 +98,7 @@ void WriteRawFile(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) throw IoError("Could not write " + path.string());
+    if (!out) throw IoError("Could not write " + Utf8FromPath(path));
 }
 
 void WriteEncryptedManifest(const std::filesystem::path& path, std::string_view json) {

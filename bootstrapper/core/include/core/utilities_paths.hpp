@@ -10,16 +10,8 @@
 
 namespace bs::core {
 
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-inline constexpr bool kDriveLetterRoots = true;
-#else
-inline constexpr char kPathSeparator = '/';
-inline constexpr bool kDriveLetterRoots = false;
-#endif
-
 // Both "/" and "\" separate the parts of a relative path from a metadata file; each becomes the
-// platform's separator (on POSIX a "\" would otherwise be part of a file name).
+// system's separator (on POSIX a "\" would otherwise be part of a file name).
 std::string ToNativeSeparators(std::string_view path);
 
 // True for a path that begins with a separator, or (on Windows) with a drive letter and a colon.

@@ -1,0 +1,11 @@
+#pragma once
+// Names for new files written beside the file they will replace.
+#include <filesystem>
+
+namespace bs::platform::detail {
+
+// A name for a new file beside `target`: "." followed by random hex digits, so it never
+// collides with another writer's and stays short whatever the target's name is.
+std::filesystem::path TemporarySibling(const std::filesystem::path& target);
+
+} // namespace bs::platform::detail
