@@ -45,7 +45,7 @@ int OpenLockFolder(const std::string& folder) {
     struct stat info {};
     if (fstat(fd, &info) != 0) detail::ThrowPosixError(errno, "Read folder", folder);
     if (info.st_uid != geteuid() || (info.st_mode & 077) != 0)
-        throw AccessDeniedError("Access to the path '" + folder + "' is denied.");
+        throw PathAccessDenied(folder);
     return guard.release();
 }
 
