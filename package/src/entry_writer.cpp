@@ -29,7 +29,8 @@ void RefuseKind(const TarEntryHeader& header) {
     }
 }
 
-void CopyData(const TarEntryHeader& header, const fs::path& path, const DataPull& data, const std::stop_token& token) {
+void CopyData(const TarEntryHeader& header, const fs::path& path, const DataPull& data, const std::stop_token& token,
+              const KeepWritten& keep) {
     platform::OutputFile file(path, header.Size);
     std::uint64_t copied = 0;
     while (copied < header.Size) {
@@ -43,13 +44,16 @@ void CopyData(const TarEntryHeader& header, const fs::path& path, const DataPull
         file.Write(chunk);
         copied += chunk.size();
     }
+    if (keep && !keep()) {
+        return; // the new file is removed with `file`
+    }
     file.Commit(header.ModificationTime, header.ModificationNanoseconds);
 }
 
 } // namespace
 
 void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const DataPull& data,
-                const std::stop_token& token) {
+                const std::stop_token& token, const KeepWritten& keep) {
     if (token.stop_requested()) {
         throw CancelledError();
     }
@@ -87,7 +91,7 @@ void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const D
     if (exists && status.type() != fs::file_type::regular && !fs::remove(path, ec) && ec) {
         platform::ThrowOsError(ec, "Delete", path);
     }
-    CopyData(header, path, data, token);
+    CopyData(header, path, data, token, keep);
 }
 
 } // namespace bs::package

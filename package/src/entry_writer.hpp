@@ -13,6 +13,8 @@ namespace bs::package {
 
 // Yields the entry's data chunk by chunk; an empty span at its end.
 using DataPull = std::function<std::span<const std::byte>()>;
+// Asked once the whole new file is written: false drops it and leaves the target as it was.
+using KeepWritten = std::function<bool()>;
 
 // Throws bs::CancelledError, the kind refusals ("Entry type '…' not supported for extraction.",
 // the device and fifo messages), bs::NotFoundError("Could not find a part of the path '…'."),
@@ -21,6 +23,6 @@ using DataPull = std::function<std::span<const std::byte>()>;
 // A file is written beside its target and renamed over it when complete, so a failed write
 // leaves the old file as it was and concurrent writers of one name never fail each other.
 void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const DataPull& data,
-                const std::stop_token& token);
+                const std::stop_token& token, const KeepWritten& keep = {});
 
 } // namespace bs::package

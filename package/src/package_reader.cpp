@@ -1,15 +1,18 @@
 #include "package/package_reader.hpp"
 
+#include <blake3.h>
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "common/errors.hpp"
 #include "entry_target.hpp"
 #include "entry_writer.hpp"
+#include "file_source.hpp"
 #include "folders.hpp"
 #include "hash_worker.hpp"
-#include "memory_entry.hpp"
 #include "package/package_utilities.hpp"
 #include "package_chain.hpp"
 
@@ -18,21 +21,78 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// True when the regular file at `path` already holds exactly the entry's data.
-bool SameContent(const fs::path& path, const MemoryEntry& entry, HashWorker& worker, const std::stop_token& token) {
-    std::error_code ec;
-    const std::uintmax_t length = fs::file_size(path, ec);
-    if (ec || length != entry.Size()) {
-        return false;
+bool SameDigest(const Digest& a, const Digest& b) { return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0; }
+
+// Reads the next `expected.size()` bytes of `file` into `scratch`; true when they equal `expected`.
+bool ReadSame(FileSource& file, std::span<const std::byte> expected, std::vector<std::byte>& scratch) {
+    scratch.resize(std::max(scratch.size(), expected.size()));
+    std::size_t filled = 0;
+    while (filled < expected.size()) {
+        const std::size_t n = file.Read(std::span(scratch).subspan(filled, expected.size() - filled));
+        if (n == 0) {
+            return false;
+        }
+        filled += n;
     }
-    std::future<Digest> onDisk = worker.Start(path, token);
-    const Digest inMemory = entry.Digest();
-    const Digest fileDigest = onDisk.get();
-    return CRYPTO_memcmp(inMemory.data(), fileDigest.data(), inMemory.size()) == 0;
+    return std::equal(expected.begin(), expected.end(), scratch.begin());
 }
 
-void UpdateEntry(const TarEntryHeader& header, const MemoryEntry& entry, const fs::path& root, HashWorker& worker,
-                 const std::stop_token& token) {
+// The file at the target has the entry's length. Its digest is computed on the worker while the
+// entry's data streams in and is hashed here; the data is also compared with the file as it
+// comes, so nothing is held. When a chunk differs, the entry is written beside the target: the
+// part that matched is copied from the old file, the rest comes from the archive, and the new
+// file is put in place when the two digests differ.
+void CompareAndWrite(TarReader& reader, const TarEntryHeader& header, const EntryTarget& target,
+                     std::vector<std::byte>& scratch, HashWorker& worker, const std::stop_token& token) {
+    std::future<Digest> onDisk = worker.Start(target.Path, token);
+    blake3_hasher hasher;
+    blake3_hasher_init(&hasher);
+    const auto streamedDiffers = [&] {
+        Digest streamed{};
+        blake3_hasher_finalize(&hasher, streamed.data(), streamed.size());
+        return !SameDigest(streamed, onDisk.get());
+    };
+    FileSource old(target.Path);
+    std::uint64_t matched = 0;
+    std::span<const std::byte> chunk;
+    for (;;) {
+        if (token.stop_requested()) {
+            throw CancelledError();
+        }
+        chunk = reader.ReadData();
+        if (chunk.empty()) {
+            (void)streamedDiffers(); // every byte matched: the file's own read errors still count
+            return;
+        }
+        blake3_hasher_update(&hasher, chunk.data(), chunk.size());
+        if (!ReadSame(old, chunk, scratch)) {
+            break;
+        }
+        matched += chunk.size();
+    }
+    FileSource prefix(target.Path);
+    bool chunkPending = true;
+    const DataPull data = [&]() -> std::span<const std::byte> {
+        if (matched > 0) {
+            const std::size_t n = prefix.Read(std::span(scratch).first(std::min<std::uint64_t>(matched, scratch.size())));
+            if (n == 0) {
+                throw IoError("The file '" + target.Path.string() + "' changed while it was compared.");
+            }
+            matched -= n;
+            return std::span(scratch).first(n);
+        }
+        if (std::exchange(chunkPending, false)) {
+            return chunk;
+        }
+        const std::span<const std::byte> next = reader.ReadData();
+        blake3_hasher_update(&hasher, next.data(), next.size());
+        return next;
+    };
+    WriteEntry(header, target, data, token, streamedDiffers);
+}
+
+void UpdateEntry(TarReader& reader, const TarEntryHeader& header, const fs::path& root,
+                 std::vector<std::byte>& scratch, HashWorker& worker, const std::stop_token& token) {
     std::string relative = PackageUtilities::NormalizeEntryPath(header.Name);
     relative.erase(0, std::min(relative.find_first_not_of("\\/"), relative.size()));
     const std::optional<EntryTarget> target = ResolveEntryTarget(root, relative, true);
@@ -42,29 +102,29 @@ void UpdateEntry(const TarEntryHeader& header, const MemoryEntry& entry, const f
     std::error_code ec;
     if (header.Kind == TarEntryKind::RegularFile &&
         fs::symlink_status(target->Path, ec).type() == fs::file_type::regular &&
-        SameContent(target->Path, entry, worker, token)) {
+        fs::file_size(target->Path, ec) == header.Size && !ec) {
+        CompareAndWrite(reader, header, *target, scratch, worker, token);
         return;
     }
-    MemoryEntry::Reader data(entry);
-    WriteEntry(header, *target, [&data] { return data.NextChunk(); }, token);
+    // Missing, of another length, or no regular file: written straight from the archive.
+    WriteEntry(header, *target, [&reader] { return reader.ReadData(); }, token);
 }
 
 } // namespace
 
 void PackageReader::UpdateWorkloadAsync(TarReader& reader, const fs::path& destinationFolder, std::stop_token token) {
     const fs::path root = AbsoluteFolder(destinationFolder);
-    MemoryEntry entry;
+    std::vector<std::byte> scratch;
     HashWorker worker;
     while (std::optional<TarEntryHeader> header = reader.NextEntry()) {
         if (token.stop_requested()) {
             throw CancelledError();
         }
-        entry.Load(reader, *header);
         // Entries without data are not written, except folders, which are created when missing.
-        if (entry.Size() == 0 && header->Kind != TarEntryKind::Directory) {
+        if (header->Size == 0 && header->Kind != TarEntryKind::Directory) {
             continue;
         }
-        UpdateEntry(*header, entry, root, worker, token);
+        UpdateEntry(reader, *header, root, scratch, worker, token);
     }
 }
 

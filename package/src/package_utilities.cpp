@@ -1,32 +1,43 @@
 #include "package/package_utilities.hpp"
 
 #include <algorithm>
+#include <exception>
 
 #include "common/errors.hpp"
 #include "common/text.hpp"
 #include "platform/os_error.hpp"
 #include "entry_target.hpp"
-#include "entry_writer.hpp"
-#include "folders.hpp"
 #include "package/tar_reader.hpp"
 #include "package_chain.hpp"
+#include "writer_thread.hpp"
 
 namespace bs::package {
 namespace {
 
 namespace fs = std::filesystem;
 
+// Decodes here and writes on the writer's thread; every error reaches the caller in archive order.
 void ExtractAll(TarReader& reader, const fs::path& destination, const std::stop_token& token) {
     const fs::path root = AbsoluteFolder(destination);
-    const DataPull pull = [&reader] { return reader.ReadData(); };
-    while (std::optional<TarEntryHeader> header = reader.NextEntry()) {
-        const std::string relative = PackageUtilities::NormalizeEntryPath(header->Name);
-        const std::optional<EntryTarget> target = ResolveEntryTarget(root, relative, false);
-        if (!target || !CreateFolderBelow(root, target->Parent)) {
-            continue; // lands outside the destination: not written
+    WriterThread writer(root, token);
+    std::exception_ptr failure;
+    try {
+        while (std::optional<TarEntryHeader> header = reader.NextEntry()) {
+            const std::string relative = PackageUtilities::NormalizeEntryPath(header->Name);
+            const std::optional<EntryTarget> target = ResolveEntryTarget(root, relative, false);
+            if (!target) {
+                continue; // lands outside the destination: not written
+            }
+            writer.Begin(*header, *target);
+            for (std::span<const std::byte> chunk = reader.ReadData(); !chunk.empty(); chunk = reader.ReadData()) {
+                writer.Data(chunk);
+            }
+            writer.End();
         }
-        WriteEntry(*header, *target, pull, token);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    writer.Finish(failure);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "common/errors.hpp"
@@ -60,12 +63,30 @@ TEST_F(UpdateTest, WritesOnlyMissingOrDifferingFiles) {
     EXPECT_EQ(ReadText(Dest() / "untouched.txt"), "not in the package");
 }
 
-TEST_F(UpdateTest, LargeEntryDifferingInTheLastByteIsRewrittenWhole) {
-    std::string data(3 * 1024 * 1024 + 17, 'q');
-    WriteOld("big.bin", data);
-    data.back() = 'r';
-    Update({File("big.bin", data)}, "pw", "iv");
-    EXPECT_EQ(ReadText(Dest() / "big.bin"), data);
+// A difference in the first, a middle or the last chunk of the data: the part before it is taken
+// from the old file, the rest from the archive.
+TEST_F(UpdateTest, EntriesDifferingAnywhereAreRewrittenWhole) {
+    for (const std::size_t size : {std::size_t{1}, std::size_t{3 * 1024 * 1024 + 17}, std::size_t{(16u << 20) + 4097}}) {
+        SCOPED_TRACE(size);
+        std::string data(size, 'q');
+        data[size / 2] = 'm';
+        WriteOld("same.bin", data);
+        std::vector<TarEntrySpec> entries = {File("same.bin", data)};
+        for (const std::size_t at : {std::size_t{0}, size / 2 + 1, size - 1}) {
+            const std::string name = "differs-at-" + std::to_string(at);
+            WriteOld(name, data);
+            entries.push_back(File(name, data));
+            entries.back().Data[std::min(at, size - 1)] = 'r';
+        }
+        const std::int64_t before = MtimeSeconds(Dest() / "same.bin");
+        Update(entries, "pw", "iv");
+        EXPECT_EQ(MtimeSeconds(Dest() / "same.bin"), before);
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            EXPECT_EQ(ReadText(Dest() / entries[i].Name), entries[i].Data) << entries[i].Name;
+            EXPECT_EQ(MtimeSeconds(Dest() / entries[i].Name), EntryTime) << entries[i].Name;
+        }
+        fs::remove_all(Dest());
+    }
 }
 
 TEST_F(UpdateTest, EmptyEntriesAreNeverWritten) {
@@ -133,18 +154,82 @@ TEST_F(UpdateTest, TruncatedPackageFailsAfterEarlierEntries) {
     EXPECT_FALSE(fs::exists(Dest() / "b.txt"));
 }
 
-TEST_F(UpdateTest, EntryTooLargeToHoldIsRefusedClearly) {
+TEST_F(UpdateTest, EntryDeclaringMoreDataThanFollowsIsTruncatedData) {
     tools::TarWriter tar(tools::TarFormat::Gnu);
     tar.Add({.Name = "huge.bin", .Data = "tiny", .DeclaredSize = std::uint64_t{64} << 30});
     tools::WriteFile(Pkg(), tools::PackageBytes(tar.End().Bytes(), "", ""));
+    WriteText(Dest() / "huge.bin", "old");
     PackageReader reader;
     reader.ArchivePath = Pkg().string();
     try {
         reader.UpdateFromArchiveAsync(Dest());
         FAIL() << "no error";
     } catch (const InvalidDataError& e) {
-        EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()), "Unable to read beyond the end of the stream.");
     }
+    EXPECT_EQ(ReadText(Dest() / "huge.bin"), "old");
+}
+
+// Sanitizers keep shadow memory for every byte touched, which the peak below would count.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool ShadowMemory = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool ShadowMemory = true;
+#else
+constexpr bool ShadowMemory = false;
+#endif
+#else
+constexpr bool ShadowMemory = false;
+#endif
+
+// Peak resident memory of this process while `run` runs, above what was resident before; nullopt
+// where the system cannot reset the peak (only Linux can).
+std::optional<std::int64_t> PeakGrowthKiB(const std::function<void()>& run) {
+    const auto status = [](const char* key) -> std::int64_t {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(key, 0) == 0) {
+                return std::stoll(line.substr(std::strlen(key)));
+            }
+        }
+        return -1;
+    };
+    std::ofstream reset("/proc/self/clear_refs");
+    if (!(reset << "5" << std::flush)) {
+        return std::nullopt;
+    }
+    const std::int64_t before = status("VmRSS:");
+    if (before < 0 || status("VmHWM:") > before + 1024) {
+        return std::nullopt;
+    }
+    run();
+    return status("VmHWM:") - before;
+}
+
+TEST_F(UpdateTest, MemoryStaysFlatWhateverTheEntrySize) {
+    if (ShadowMemory) {
+        GTEST_SKIP() << "a sanitizer's shadow memory grows with every byte touched; measured in the plain build";
+    }
+    constexpr std::size_t Size = 96u << 20;
+    {
+        std::string data(Size, 'z');
+        WriteOld("same.bin", data);
+        WriteOld("differs.bin", data);
+        const std::string same = data;
+        data.back() = 'y';
+        tools::WritePackage({File("same.bin", same), File("differs.bin", data), File("new.bin", data)}, Pkg());
+    }
+    PackageReader reader;
+    reader.ArchivePath = Pkg().string();
+    const std::optional<std::int64_t> growth = PeakGrowthKiB([&] { reader.UpdateFromArchiveAsync(Dest()); });
+    if (!growth) {
+        GTEST_SKIP() << "the peak resident memory can only be reset and read on Linux";
+    }
+    EXPECT_LT(*growth, 32 * 1024) << "entries of " << Size << " bytes must not be held";
+    EXPECT_EQ(fs::file_size(Dest() / "new.bin"), Size);
+    EXPECT_EQ(ReadText(Dest() / "differs.bin").back(), 'y');
+    EXPECT_EQ(MtimeSeconds(Dest() / "differs.bin"), EntryTime);
 }
 
 // Yields its text a few bytes per read; can trigger a stop after a number of reads.

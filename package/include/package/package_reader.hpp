@@ -23,8 +23,9 @@ public:
     std::string ArchivePath;     // path of the package file
 
     // Updates `destinationFolder` (not empty, else bs::ArgumentError) from the package. Throws the
-    // first error; entries written before it stay written. Entries whose data is too large to be
-    // held in memory end the update with bs::InvalidDataError.
+    // first error; entries written before it stay written. Each entry's data is hashed as it
+    // streams from the archive while the file on disk is hashed on a second thread; memory stays
+    // flat whatever the entry sizes.
     void UpdateFromArchiveAsync(const std::filesystem::path& destinationFolder, std::stop_token token = {}) const;
 
     // The per-entry loop over an open reader; `destinationFolder` is absolute.

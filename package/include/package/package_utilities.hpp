@@ -16,7 +16,8 @@ public:
     PackageUtilities() = delete;
 
     // Creates the destination folder (with its parents) and writes every entry of the package
-    // below it. Runs on the calling thread and one decoding thread of its own; returns when done.
+    // below it. Runs on the calling thread, one decoding thread and one writing thread of its own,
+    // joined by bounded queues; entries are written in archive order; returns when done.
     // Throws the first error (file system, cipher, Brotli, tar, or a per-entry write rule);
     // entries written before it stay written. bs::CancelledError when `token` is triggered.
     static void DecompressPackageToFolderAsync(const std::filesystem::path& packageFile,
