@@ -37,6 +37,9 @@ Environment GameScene::Env() const {
     env["XDG_DATA_DIRS"] = (root_ / "common").string();
     env["QT_QPA_PLATFORM"] = "offscreen";
     env["SAMPLE_GAME_REPORT"] = Report().string();
+    // In a sanitizer build the program's exit is leak-checked; the libraries Qt loads keep caches.
+    const std::string lsan = env.count("LSAN_OPTIONS") ? env["LSAN_OPTIONS"] + ":" : "";
+    env["LSAN_OPTIONS"] = lsan + "suppressions=" E2E_LSAN_SUPPRESSIONS;
     return env;
 }
 
