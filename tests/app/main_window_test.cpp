@@ -153,7 +153,7 @@ TEST_F(MainWindowTest, LoadedIsSignalledOnceAfterTheFirstShow) {
     ASSERT_TRUE(testing::ProcessUntil([&] { return loaded == 1; }));
     window.hide();
     window.show();
-    testing::ProcessUntil([] { return false; }, 20);
+    testing::ProcessUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(loaded, 1);
 }
 

@@ -9,12 +9,14 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "core/app_host.hpp"
 #include "qt_ui_dispatcher.hpp"
@@ -36,11 +38,15 @@ inline QApplication& EnsureApplication() {
     return *app;
 }
 
-// Runs queued events until `done` holds (at most `rounds` passes, a guard against a hang).
+// Runs queued events until `done` holds or `limit` has passed (a guard against a hang; generous,
+// since a loaded machine may schedule another thread late).
 template <class F>
-bool ProcessUntil(F done, int rounds = 2000) {
-    for (int i = 0; i < rounds && !done(); ++i)
+bool ProcessUntil(F done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return done();
 }
 
