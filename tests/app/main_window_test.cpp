@@ -295,12 +295,8 @@ TEST_F(QtUiDispatcherTest, InvokeRunsOnTheUiThreadUntilClosedThenFails) {
     QtUiDispatcher dispatcher;
     std::thread::id ranOn;
     std::thread worker([&] { dispatcher.Invoke([&] { ranOn = std::this_thread::get_id(); }); });
-    // The worker posts when it gets to it: wait for that (a minute at most, a guard).
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (ranOn == std::thread::id() && std::chrono::steady_clock::now() < giveUp) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The worker posts when it gets to it; the check below tells whether it did.
+    testing::ProcessUntil([&] { return ranOn != std::thread::id(); });
     worker.join();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 
