@@ -1,9 +1,7 @@
 #include "data/pellmoor_utilities.hpp"
 
-#include "file_source.hpp"
-
-#include <blake3.h>
-#include <blake3_ready.hpp>
+#include "io/blake3_hasher.hpp"
+#include "io/file_source.hpp"
 
 #include <new>
 
@@ -30,21 +28,18 @@ std::span<std::byte> ThreadChunk() {
 } // namespace
 
 std::string PellmoorUtilities::CalcHash(const std::filesystem::path& path, std::stop_token stop) {
-    detail::FileSource file(path, 0, std::move(stop));  // unbuffered: reads land in the chunk
-    Blake3DetectFeaturesOnce();  // CalcHash runs on many threads at once
-    blake3_hasher hasher;
-    blake3_hasher_init(&hasher);
+    io::FileSource file(path, std::move(stop));  // unbuffered: reads land in the chunk
+    io::Blake3Hasher hasher;
     const std::span<std::byte> chunk = ThreadChunk();
     for (;;) {
         const std::size_t n = file.Read(chunk);
         if (n == 0) break;
-        blake3_hasher_update(&hasher, chunk.data(), n);
+        hasher.update(chunk.first(n));
     }
-    std::uint8_t digest[BLAKE3_OUT_LEN];
-    blake3_hasher_finalize(&hasher, digest, BLAKE3_OUT_LEN);
+    const io::Blake3Digest digest = hasher.finalize();
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(2 * BLAKE3_OUT_LEN, '0');
-    for (std::size_t i = 0; i < BLAKE3_OUT_LEN; ++i) {
+    std::string text(2 * digest.size(), '0');
+    for (std::size_t i = 0; i < digest.size(); ++i) {
         text[2 * i] = kDigits[digest[i] >> 4];
         text[2 * i + 1] = kDigits[digest[i] & 0xF];
     }

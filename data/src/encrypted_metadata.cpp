@@ -1,18 +1,19 @@
 #include "data/encrypted_metadata.hpp"
 
-#include "brotli_source.hpp"
-#include "cipher_source.hpp"
 #include "common/errors.hpp"
 #include "data/metadata_key_prefetch.hpp"
 #include "data/pbkdf2_sha3.hpp"
-#include "file_source.hpp"
+#include "io/aes_cbc_source.hpp"
+#include "io/brotli_source.hpp"
+#include "io/file_source.hpp"
 
 #include <openssl/crypto.h>
 
 namespace bs::data {
 namespace {
 
-constexpr std::size_t kFileBuffer = 4096;
+// The file is read 4096 bytes at a time, so a stop ends the read of a large document promptly.
+constexpr std::size_t kReadSize = 4096;
 
 // Zero-fills the key material of one read when the read ends, however it ends.
 class Wipe final {
@@ -43,23 +44,29 @@ void DeriveKeyPortable(std::string_view password, std::span<const std::byte> sal
 }
 
 void ReadEncryptedDocument(const std::filesystem::path& path, std::string_view password,
-                           std::string_view notFoundMessage, const std::function<void(ByteSource&)>& parse,
+                           std::string_view notFoundMessage, const std::function<void(io::ByteSource&)>& parse,
                            std::stop_token stop, MetadataKeyMaterial& material,
                            MetadataKeyPrefetch* prefetch) {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) throw NotFoundError(std::string(notFoundMessage));
 
-    auto file = std::make_unique<detail::FileSource>(path, kFileBuffer, stop);
+    auto file = std::make_unique<io::FileSource>(path, stop);
     Wipe wipe(material);
-    if (file->ReadFull(material.Salt) != material.Salt.size() || file->ReadFull(material.Iv) != material.Iv.size())
+    if (io::ReadFull(*file, material.Salt) != material.Salt.size() ||
+        io::ReadFull(*file, material.Iv) != material.Iv.size())
         throw InvalidDataError("File is too short to contain a valid salt/IV header.");
 
     material.KeyDerived = true;  // from here on the key is wiped, however it was had
     if (!prefetch || !prefetch->Take(password, material.Salt, material.Key))
         DeriveKey(password, material.Salt, kMetadataKdfIterations, material.Key);
-    auto cipher = std::make_unique<detail::CipherSource>(std::move(file), material.Key, material.Iv);
-    detail::BrotliSource plaintext(std::move(cipher));
-    parse(plaintext);
+    try {
+        // The whole ciphertext is read, so its padding is checked even after a complete document.
+        auto cipher = std::make_unique<io::AesCbcSource>(std::move(file), material.Key, material.Iv, kReadSize);
+        io::BrotliSource plaintext(std::move(cipher), io::AfterBrotliStream::ReadBelowToItsEnd, kReadSize);
+        parse(plaintext);
+    } catch (const io::CipherError&) {
+        throw AccessDeniedError("Invalid password or corrupted file.");
+    }
 }
 
 } // namespace bs::data

@@ -1,7 +1,7 @@
 #pragma once
 // Buffered character input of the JSON reader over a ByteSource, with the position of the next
 // character (line and byte in line) for error messages and a cancellation check per refill.
-#include "data/byte_source.hpp"
+#include "io/byte_source.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@ class JsonInput final {
 public:
     static constexpr std::size_t kBufferSize = 16384;
 
-    JsonInput(ByteSource& source, std::stop_token stop) : source_(source), stop_(std::move(stop)) {}
+    JsonInput(io::ByteSource& source, std::stop_token stop) : source_(source), stop_(std::move(stop)) {}
 
     bool AtEnd() { return pos_ == size_ && !Refill(); }
     const char& Current() const { return buffer_[pos_]; }
@@ -40,7 +40,7 @@ private:
     bool Refill();
     std::int64_t Offset() const { return base_ + static_cast<std::int64_t>(pos_); }
 
-    ByteSource& source_;
+    io::ByteSource& source_;
     std::stop_token stop_;
     std::vector<char> buffer_ = std::vector<char>(kBufferSize);
     std::size_t pos_ = 0;

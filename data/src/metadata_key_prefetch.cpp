@@ -1,7 +1,7 @@
 #include "data/metadata_key_prefetch.hpp"
 
 #include "data/encrypted_metadata.hpp"
-#include "file_source.hpp"
+#include "io/file_source.hpp"
 
 #include <openssl/crypto.h>
 
@@ -24,8 +24,10 @@ void MetadataKeyPrefetch::Derive(const std::filesystem::path& file) {
     std::array<std::byte, 16> salt{};
     try {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec) ||
-            detail::FileSource(file, 0, {}).ReadFull(salt) != salt.size()) {
+        if (!std::filesystem::is_regular_file(file, ec) || [&] {
+                io::FileSource source(file);
+                return io::ReadFull(source, salt) != salt.size();
+            }()) {
             Finish(std::nullopt, key);
             return;
         }

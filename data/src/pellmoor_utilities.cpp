@@ -14,7 +14,7 @@ std::shared_ptr<Root> ReadWith(const Serializer& serializer, const std::filesyst
     MetadataKeyMaterial material;
     std::shared_ptr<Root> result;
     ReadEncryptedDocument(
-        path, password, notFound, [&](ByteSource& plaintext) { result = serializer.Read(plaintext, stop); }, stop,
+        path, password, notFound, [&](io::ByteSource& plaintext) { result = serializer.Read(plaintext, stop); }, stop,
         material, prefetch);
     return result;
 }

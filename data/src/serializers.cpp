@@ -6,20 +6,20 @@
 namespace bs::data {
 
 template <class Root>
-std::shared_ptr<Root> DocumentSerializer<Root>::Read(ByteSource& source, std::stop_token stop) const {
+std::shared_ptr<Root> DocumentSerializer<Root>::Read(io::ByteSource& source, std::stop_token stop) const {
     detail::JsonInput input(source, std::move(stop));
     return detail::ReadDocument<Root>(input);
 }
 
 template <class Root>
 std::shared_ptr<Root> DocumentSerializer<Root>::Read(std::istream& in, std::stop_token stop) const {
-    StreamSource source(in);
+    io::StreamSource source(in);
     return Read(source, std::move(stop));
 }
 
 template <class Root>
 std::shared_ptr<Root> DocumentSerializer<Root>::Read(std::string_view bytes, std::stop_token stop) const {
-    MemorySource source(bytes);
+    io::MemorySource source(bytes);
     return Read(source, std::move(stop));
 }
 

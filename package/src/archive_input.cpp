@@ -41,7 +41,7 @@ TarEntryKind KindOf(archive_entry* entry, char flag) {
 
 } // namespace
 
-ArchiveInput::ArchiveInput(ReadAheadSource& source) : source_(source), archive_(archive_read_new()) {
+ArchiveInput::ArchiveInput(io::ReadAheadSource& source) : source_(source), archive_(archive_read_new()) {
     if (archive_ == nullptr) {
         throw std::bad_alloc();
     }
@@ -52,7 +52,7 @@ ArchiveInput::ArchiveInput(ReadAheadSource& source) : source_(source), archive_(
 
 ArchiveInput::~ArchiveInput() { archive_read_free(archive_); }
 
-long ArchiveInput::ReadCallback(struct archive* a, void* self, const void** out) {
+la_ssize_t ArchiveInput::ReadCallback(struct archive* a, void* self, const void** out) {
     auto* me = static_cast<ArchiveInput*>(self);
     try {
         const std::span<const std::byte> block = me->source_.NextBlock();
@@ -61,7 +61,7 @@ long ArchiveInput::ReadCallback(struct archive* a, void* self, const void** out)
         me->sourceEnded_ = block.empty();
         me->block_ = block;
         me->KeepTail(block);
-        return static_cast<long>(block.size());
+        return static_cast<la_ssize_t>(block.size());
     } catch (...) {
         me->sourceError_ = std::current_exception();
         archive_set_error(a, EIO, "source error");

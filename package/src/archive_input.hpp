@@ -2,24 +2,25 @@
 // libarchive's tar reader (tar format only, no filters, UTF-8 names) over a read-ahead source,
 // whose blocks the read callback hands over without copying. Used by one thread at a time. Any
 // warning is an error: a name libarchive could not take whole is never handed on shortened.
+#include <archive.h>
+
 #include <array>
 #include <cstdint>
 #include <exception>
 #include <optional>
 #include <vector>
 
-#include "read_ahead_source.hpp"
+#include "io/read_ahead_source.hpp"
 #include "platform/thread_locale.hpp"
 #include "package/tar_reader.hpp"
 
-struct archive;
 struct archive_entry;
 
 namespace bs::package {
 
 class ArchiveInput final {
 public:
-    explicit ArchiveInput(ReadAheadSource& source);
+    explicit ArchiveInput(io::ReadAheadSource& source);
     ~ArchiveInput();
     ArchiveInput(const ArchiveInput&) = delete;
     ArchiveInput& operator=(const ArchiveInput&) = delete;
@@ -30,7 +31,7 @@ public:
     std::size_t ReadData(std::span<std::byte> buffer);
 
 private:
-    static long ReadCallback(struct archive* a, void* self, const void** out);
+    static la_ssize_t ReadCallback(struct archive* a, void* self, const void** out);
     [[noreturn]] void Fail();
     void KeepTail(std::span<const std::byte> block);
     // The type flag of the header libarchive has just read.
@@ -40,7 +41,7 @@ private:
     // True when the source ended cleanly and libarchive consumed every byte it was given.
     bool AllConsumedAtTheEnd() const;
 
-    ReadAheadSource& source_;
+    io::ReadAheadSource& source_;
     platform::Utf8ThreadLocale utf8_;
     struct archive* archive_ = nullptr;
     std::exception_ptr sourceError_;

@@ -1,9 +1,8 @@
-#include <blake3.h>
-
 #include <vector>
 
 #include "common/errors.hpp"
-#include "file_source.hpp"
+#include "io/blake3_hasher.hpp"
+#include "io/file_source.hpp"
 #include "package/package_reader.hpp"
 
 namespace bs::package {
@@ -12,9 +11,8 @@ namespace {
 constexpr std::size_t HashBuffer = 131072;
 }
 
-Digest PackageReader::CalcHashAsync(ByteSource& stream, std::stop_token token) {
-    blake3_hasher hasher;
-    blake3_hasher_init(&hasher);
+Digest PackageReader::CalcHashAsync(io::ByteSource& stream, std::stop_token token) {
+    io::Blake3Hasher hasher;
     thread_local std::vector<std::byte> buffer(HashBuffer); // reused: hashing runs once per entry
     for (;;) {
         if (token.stop_requested()) {
@@ -24,15 +22,13 @@ Digest PackageReader::CalcHashAsync(ByteSource& stream, std::stop_token token) {
         if (n == 0) {
             break;
         }
-        blake3_hasher_update(&hasher, buffer.data(), n);
+        hasher.update(std::span(buffer).first(n));
     }
-    Digest digest{};
-    blake3_hasher_finalize(&hasher, digest.data(), digest.size());
-    return digest;
+    return hasher.finalize();
 }
 
 Digest PackageReader::CalcHashAsync(const std::filesystem::path& file, std::stop_token token) {
-    FileSource source(file);
+    io::FileSource source(file);
     return CalcHashAsync(source, std::move(token));
 }
 

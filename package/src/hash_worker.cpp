@@ -1,11 +1,8 @@
 #include "hash_worker.hpp"
 
-#include <blake3.h>
-#include <blake3_ready.hpp>
-
 namespace bs::package {
 
-HashWorker::HashWorker() : thread_([this] { Run(); }) { Blake3DetectFeaturesOnce(); }
+HashWorker::HashWorker() : thread_([this] { Run(); }) {}
 
 HashWorker::~HashWorker() {
     {

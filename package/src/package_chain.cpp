@@ -1,19 +1,20 @@
 #include "package_chain.hpp"
 
-#include "brotli_source.hpp"
 #include "common/text.hpp"
-#include "file_source.hpp"
+#include "io/brotli_source.hpp"
+#include "io/file_source.hpp"
 #include "package/package_utilities.hpp"
 
 namespace bs::package {
 
-std::unique_ptr<ByteSource> OpenPackage(const std::filesystem::path& packageFile, const std::string& password,
-                                        const std::string& ivString) {
-    std::unique_ptr<ByteSource> source = std::make_unique<FileSource>(packageFile);
+std::unique_ptr<io::ByteSource> OpenPackage(const std::filesystem::path& packageFile, const std::string& password,
+                                            const std::string& ivString) {
+    std::unique_ptr<io::ByteSource> source = std::make_unique<io::FileSource>(packageFile);
     if (!IsBlank(password)) {
         source = PackageUtilities::CreateAes(password, ivString).CreateDecryptor(std::move(source));
     }
-    return std::make_unique<BrotliSource>(std::move(source));
+    // The tar reader stops at the end-of-archive block: what follows is never read or checked.
+    return std::make_unique<io::BrotliSource>(std::move(source), io::AfterBrotliStream::Ignore);
 }
 
 } // namespace bs::package

@@ -1,6 +1,5 @@
 #include "package/package_reader.hpp"
 
-#include <blake3.h>
 #include <openssl/crypto.h>
 
 #include <algorithm>
@@ -10,9 +9,10 @@
 #include "common/errors.hpp"
 #include "entry_target.hpp"
 #include "entry_writer.hpp"
-#include "file_source.hpp"
 #include "folders.hpp"
 #include "hash_worker.hpp"
+#include "io/blake3_hasher.hpp"
+#include "io/file_source.hpp"
 #include "package/package_utilities.hpp"
 #include "package_chain.hpp"
 
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 bool SameDigest(const Digest& a, const Digest& b) { return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0; }
 
 // Reads the next `expected.size()` bytes of `file` into `scratch`; true when they equal `expected`.
-bool ReadSame(FileSource& file, std::span<const std::byte> expected, std::vector<std::byte>& scratch) {
+bool ReadSame(io::FileSource& file, std::span<const std::byte> expected, std::vector<std::byte>& scratch) {
     scratch.resize(std::max(scratch.size(), expected.size()));
     std::size_t filled = 0;
     while (filled < expected.size()) {
@@ -45,14 +45,9 @@ bool ReadSame(FileSource& file, std::span<const std::byte> expected, std::vector
 void CompareAndWrite(TarReader& reader, const TarEntryHeader& header, const EntryTarget& target,
                      std::vector<std::byte>& scratch, HashWorker& worker, const std::stop_token& token) {
     std::future<Digest> onDisk = worker.Start(target.Path, token);
-    blake3_hasher hasher;
-    blake3_hasher_init(&hasher);
-    const auto streamedDiffers = [&] {
-        Digest streamed{};
-        blake3_hasher_finalize(&hasher, streamed.data(), streamed.size());
-        return !SameDigest(streamed, onDisk.get());
-    };
-    FileSource old(target.Path);
+    io::Blake3Hasher hasher;
+    const auto streamedDiffers = [&] { return !SameDigest(hasher.finalize(), onDisk.get()); };
+    io::FileSource old(target.Path);
     std::uint64_t matched = 0;
     std::span<const std::byte> chunk;
     for (;;) {
@@ -64,13 +59,13 @@ void CompareAndWrite(TarReader& reader, const TarEntryHeader& header, const Entr
             (void)streamedDiffers(); // every byte matched: the file's own read errors still count
             return;
         }
-        blake3_hasher_update(&hasher, chunk.data(), chunk.size());
+        hasher.update(chunk);
         if (!ReadSame(old, chunk, scratch)) {
             break;
         }
         matched += chunk.size();
     }
-    FileSource prefix(target.Path);
+    io::FileSource prefix(target.Path);
     bool chunkPending = true;
     const DataPull data = [&]() -> std::span<const std::byte> {
         if (matched > 0) {
@@ -85,7 +80,7 @@ void CompareAndWrite(TarReader& reader, const TarEntryHeader& header, const Entr
             return chunk;
         }
         const std::span<const std::byte> next = reader.ReadData();
-        blake3_hasher_update(&hasher, next.data(), next.size());
+        hasher.update(next);
         return next;
     };
     WriteEntry(header, target, data, token, streamedDiffers);

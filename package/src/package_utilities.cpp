@@ -8,6 +8,7 @@
 #include "platform/os_error.hpp"
 #include "entry_target.hpp"
 #include "package/tar_reader.hpp"
+#include "io/byte_source.hpp"
 #include "package_chain.hpp"
 #include "writer_thread.hpp"
 
@@ -48,9 +49,9 @@ std::string PackageUtilities::NormalizeEntryPath(const std::string& entryName) {
     return path.substr(std::min(path.find_first_not_of('\\'), path.size()));
 }
 
-void PackageUtilities::HandleTarExtractionAsync(ByteSource& tarStream, const fs::path& destinationFolder,
+void PackageUtilities::HandleTarExtractionAsync(io::ByteSource& tarStream, const fs::path& destinationFolder,
                                                 std::stop_token token) {
-    TarReader reader(std::make_unique<BorrowedSource>(tarStream), token);
+    TarReader reader(std::make_unique<io::BorrowedSource>(tarStream), token);
     ExtractAll(reader, destinationFolder, token);
 }
 

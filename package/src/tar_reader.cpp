@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "archive_input.hpp"
-#include "read_ahead_source.hpp"
+#include "io/read_ahead_source.hpp"
 
 namespace bs::package {
 namespace {
@@ -34,7 +34,7 @@ std::string TarEntryKindName(const TarEntryHeader& header) {
 
 class TarReader::Impl final {
 public:
-    Impl(std::unique_ptr<ByteSource> source, std::stop_token token)
+    Impl(std::unique_ptr<io::ByteSource> source, std::stop_token token)
         : source_(std::move(source), std::move(token)), input_(source_), chunk_(ChunkSize) {}
 
     std::optional<TarEntryHeader> NextEntry() {
@@ -57,14 +57,14 @@ public:
     }
 
 private:
-    ReadAheadSource source_;
+    io::ReadAheadSource source_;
     ArchiveInput input_;
     std::vector<std::byte> chunk_;
     bool ended_ = false;
     bool dataLeft_ = false;
 };
 
-TarReader::TarReader(std::unique_ptr<ByteSource> source, std::stop_token token)
+TarReader::TarReader(std::unique_ptr<io::ByteSource> source, std::stop_token token)
     : impl_(std::make_unique<Impl>(std::move(source), std::move(token))) {}
 
 TarReader::~TarReader() = default;

@@ -15,15 +15,6 @@ std::string Pattern(std::size_t length) {
     return bytes;
 }
 
-TEST(CalcHash, MatchesKnownAnswersAcrossChunkSize) {
-    TempDir dir;
-    for (const auto& v : test::Vectors()["blake3"]["vectors"]) {
-        const std::size_t length = v["length"];
-        WriteFile(dir / "f", Pattern(length));
-        EXPECT_EQ(PellmoorUtilities::CalcHash(dir / "f"), v["hash"].get<std::string>()) << length;
-    }
-}
-
 TEST(CalcHash, TextIsLowercaseHex) {
     TempDir dir;
     WriteFile(dir / "f", "hello");

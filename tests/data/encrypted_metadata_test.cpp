@@ -21,7 +21,7 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-std::string ReadAll(ByteSource& source) {
+std::string ReadAll(io::ByteSource& source) {
     std::string text;
     std::byte buffer[100];
     while (const std::size_t n = source.Read(buffer)) text.append(reinterpret_cast<const char*>(buffer), n);
@@ -76,7 +76,7 @@ TEST(EncryptedMetadata, ReadsKnownContainer) {
     MetadataKeyMaterial material;
     std::string plaintext;
     ReadEncryptedDocument(dir / "GameConfig.pmcf", v["password"].get<std::string>(), "Manifest file not found",
-                          [&](ByteSource& s) { plaintext = ReadAll(s); }, {}, material);
+                          [&](io::ByteSource& s) { plaintext = ReadAll(s); }, {}, material);
     EXPECT_EQ(plaintext, v["json"].get<std::string>());
     ExpectWiped(material);
     auto manifest = ManifestSerializer::Default().Read(plaintext);
@@ -159,7 +159,7 @@ void ExpectCipherError(const std::filesystem::path& path) {
     MetadataKeyMaterial material;
     try {
         ReadEncryptedDocument(path, settings::kManifestPassword, "Manifest file not found",
-                              [](ByteSource& s) { ManifestSerializer::Default().Read(s); }, {}, material);
+                              [](io::ByteSource& s) { ManifestSerializer::Default().Read(s); }, {}, material);
         ADD_FAILURE() << "no error";
     } catch (const AccessDeniedError& e) {
         EXPECT_STREQ(e.what(), "Invalid password or corrupted file.");
@@ -223,7 +223,7 @@ TEST(EncryptedMetadata, CancelledInTheMiddleOfTheStream) {
     MetadataKeyMaterial material;
     std::size_t readBeforeStop = 0;
     EXPECT_THROW(ReadEncryptedDocument(dir / "m", settings::kManifestPassword, "Manifest file not found",
-                                       [&](ByteSource& s) {
+                                       [&](io::ByteSource& s) {
                                            std::byte buffer[64];
                                            readBeforeStop = s.Read(buffer);
                                            stop.request_stop();

@@ -3,33 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <span>
 #include <string>
+#include <string_view>
 
 #include "common/errors.hpp"
+#include "io/byte_source.hpp"
 #include "package/package_utilities.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class MemorySource final : public bs::package::ByteSource {
-public:
-    MemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::size_t Read(std::span<std::byte> buffer) override {
-        const std::size_t n = std::min(buffer.size(), size_ - offset_);
-        std::memcpy(buffer.data(), data_ + offset_, n);
-        offset_ += n;
-        return n;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t offset_ = 0;
-};
 
 fs::path Scratch() {
     static const fs::path root = [] {
@@ -48,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path root = Scratch();
     const fs::path dest = root / "dest";
     fs::create_directories(dest);
-    MemorySource source(data, size);
+    bs::io::MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
     try {
         bs::package::PackageUtilities::HandleTarExtractionAsync(source, dest);
     } catch (const bs::Error&) {

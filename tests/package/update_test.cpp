@@ -233,7 +233,7 @@ TEST_F(UpdateTest, MemoryStaysFlatWhateverTheEntrySize) {
 }
 
 // Yields its text a few bytes per read; can trigger a stop after a number of reads.
-class TextSource final : public ByteSource {
+class TextSource final : public io::ByteSource {
 public:
     explicit TextSource(std::string text) : text_(std::move(text)) {}
     std::size_t Read(std::span<std::byte> buffer) override {
@@ -268,14 +268,14 @@ TEST_F(UpdateTest, StreamDigestCoversFromCurrentPositionToEnd) {
     TextSource stream("xyabc");
     std::array<std::byte, 2> skipped{};
     ASSERT_EQ(stream.Read(skipped), 2u); // "xy" is behind the current position
-    EXPECT_EQ(PackageReader::CalcHashAsync(static_cast<ByteSource&>(stream)), Abc);
+    EXPECT_EQ(PackageReader::CalcHashAsync(static_cast<io::ByteSource&>(stream)), Abc);
     EXPECT_EQ(stream.Read(skipped), 0u); // read to its end, not set back
 }
 
 TEST_F(UpdateTest, StreamDigestEndsAsCancelledBetweenReads) {
     TextSource stream(std::string(100, 's'));
     stream.stopAfterReads_ = 3;
-    EXPECT_THROW(PackageReader::CalcHashAsync(static_cast<ByteSource&>(stream), stream.stop_.get_token()),
+    EXPECT_THROW(PackageReader::CalcHashAsync(static_cast<io::ByteSource&>(stream), stream.stop_.get_token()),
                  CancelledError);
 }
 

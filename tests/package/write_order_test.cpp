@@ -107,7 +107,7 @@ TEST_F(WriteOrderTest, ARefusedEntryStopsTheWritesAfterIt) {
 }
 
 // Yields tar data in small reads and triggers a stop after a number of them.
-class StoppingSource final : public ByteSource {
+class StoppingSource final : public io::ByteSource {
 public:
     StoppingSource(std::string data, int stopAfterReads) : data_(std::move(data)), stopAfter_(stopAfterReads) {}
     std::size_t Read(std::span<std::byte> buffer) override {

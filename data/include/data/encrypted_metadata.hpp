@@ -2,7 +2,7 @@
 // The container of the encrypted metadata files, below PellmoorUtilities' readers: 16-byte salt,
 // 16-byte IV, then AES-256-CBC (PKCS #7) over a Brotli stream over one JSON document. The key is
 // PBKDF2-HMAC-SHA3-512 (600000 iterations) of the password's UTF-8 bytes and the salt.
-#include "data/byte_source.hpp"
+#include "io/byte_source.hpp"
 
 #include <array>
 #include <cstddef>
@@ -42,7 +42,7 @@ void DeriveKeyPortable(std::string_view password, std::span<const std::byte> sal
 // errors listed at PellmoorUtilities. Key, salt and IV in `material` are zero-filled on return.
 // With `prefetch`, the key derived there is taken when it fits the password and the file's salt.
 void ReadEncryptedDocument(const std::filesystem::path& path, std::string_view password,
-                           std::string_view notFoundMessage, const std::function<void(ByteSource&)>& parse,
+                           std::string_view notFoundMessage, const std::function<void(io::ByteSource&)>& parse,
                            std::stop_token stop, MetadataKeyMaterial& material,
                            MetadataKeyPrefetch* prefetch = nullptr);
 

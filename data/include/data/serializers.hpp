@@ -4,7 +4,7 @@
 // integer-only numbers in range, nulls only for texts, records and lists, BOM skipped, depth
 // limit 64); writing gives compact one-line text. The instances keep no state: any number of
 // threads may read and write at once.
-#include "data/byte_source.hpp"
+#include "io/byte_source.hpp"
 #include "data/catalog.hpp"
 #include "data/manifest.hpp"
 #include "common/errors.hpp"
@@ -40,7 +40,7 @@ private:
 // exact compact text (a null record as `null`).
 template <class Root> class DocumentSerializer {
 public:
-    std::shared_ptr<Root> Read(ByteSource& source, std::stop_token stop = {}) const;
+    std::shared_ptr<Root> Read(io::ByteSource& source, std::stop_token stop = {}) const;
     std::shared_ptr<Root> Read(std::istream& in, std::stop_token stop = {}) const;
     std::shared_ptr<Root> Read(std::string_view bytes, std::stop_token stop = {}) const;
 

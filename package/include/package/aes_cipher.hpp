@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-namespace bs::package {
-
+namespace bs::io {
 class ByteSource;
+}
+
+namespace bs::package {
 
 class AesCipher final {
 public:
@@ -25,8 +27,9 @@ public:
     const std::array<std::uint8_t, BlockSize>& Iv() const noexcept { return iv_; }
 
     // A source that decrypts `encrypted` to its end; the padding is checked only when the reading
-    // reaches the end of the ciphertext. Takes its own copy of the key and IV.
-    std::unique_ptr<ByteSource> CreateDecryptor(std::unique_ptr<ByteSource> encrypted) const;
+    // reaches the end of the ciphertext, and fails as bs::io::CipherError (a bs::InvalidDataError,
+    // "Padding is invalid and cannot be removed."). Takes its own copy of the key and IV.
+    std::unique_ptr<io::ByteSource> CreateDecryptor(std::unique_ptr<io::ByteSource> encrypted) const;
 
 private:
     std::array<std::uint8_t, KeySize> key_{};

@@ -9,7 +9,7 @@
 #include <stop_token>
 #include <string>
 
-#include "package/byte_source.hpp"
+#include "io/byte_source.hpp"
 #include "package/tar_reader.hpp"
 
 namespace bs::package {
@@ -35,7 +35,7 @@ public:
     // BLAKE3-256 of a file's bytes; throws the file-system error of the open or read.
     static Digest CalcHashAsync(const std::filesystem::path& file, std::stop_token token = {});
     // BLAKE3-256 of the bytes `stream` yields until its end.
-    static Digest CalcHashAsync(ByteSource& stream, std::stop_token token = {});
+    static Digest CalcHashAsync(io::ByteSource& stream, std::stop_token token = {});
 };
 
 } // namespace bs::package

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "package/aes_cipher.hpp"
-#include "package/byte_source.hpp"
+#include "io/byte_source.hpp"
 
 namespace bs::package {
 
@@ -28,7 +28,7 @@ public:
     // Writes every entry of the tar data in `tarStream` below `destinationFolder`, which must
     // exist. Entries that would land outside the folder are skipped. Errors as above.
     // `tarStream` is read on the decoding thread until the call returns; the caller keeps it.
-    static void HandleTarExtractionAsync(ByteSource& tarStream, const std::filesystem::path& destinationFolder,
+    static void HandleTarExtractionAsync(io::ByteSource& tarStream, const std::filesystem::path& destinationFolder,
                                          std::stop_token token = {});
 
     // Derives the package cipher: SHA-512 salts and PBKDF2-HMAC-SHA-512 (50000 iterations) from

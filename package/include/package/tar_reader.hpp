@@ -10,7 +10,7 @@
 #include <stop_token>
 #include <string>
 
-#include "package/byte_source.hpp"
+#include "io/byte_source.hpp"
 
 namespace bs::package {
 
@@ -34,7 +34,7 @@ struct TarEntryHeader {
 class TarReader final {
 public:
     // Takes ownership of `source`, the uncompressed tar stream. Starts decoding at once.
-    TarReader(std::unique_ptr<ByteSource> source, std::stop_token token = {});
+    TarReader(std::unique_ptr<io::ByteSource> source, std::stop_token token = {});
     ~TarReader();
     TarReader(const TarReader&) = delete;
     TarReader& operator=(const TarReader&) = delete;

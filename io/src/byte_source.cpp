@@ -1,11 +1,21 @@
-#include "data/byte_source.hpp"
+#include "io/byte_source.hpp"
 
 #include "common/errors.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-namespace bs::data {
+namespace bs::io {
+
+std::size_t ReadFull(ByteSource& source, std::span<std::byte> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const std::size_t n = source.Read(buffer.subspan(done));
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
 
 std::size_t MemorySource::Read(std::span<std::byte> buffer) {
     const std::size_t n = std::min(buffer.size(), bytes_.size());
@@ -24,4 +34,4 @@ std::size_t StreamSource::Read(std::span<std::byte> buffer) {
     return static_cast<std::size_t>(in_.gcount());
 }
 
-} // namespace bs::data
+} // namespace bs::io

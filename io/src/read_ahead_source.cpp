@@ -1,10 +1,10 @@
-#include "read_ahead_source.hpp"
+#include "io/read_ahead_source.hpp"
 
 #include <algorithm>
 
 #include "common/errors.hpp"
 
-namespace bs::package {
+namespace bs::io {
 namespace {
 
 constexpr std::size_t BlockSize = 256 * 1024;
@@ -115,4 +115,4 @@ std::size_t ReadAheadSource::Read(std::span<std::byte> buffer) {
     return n;
 }
 
-} // namespace bs::package
+} // namespace bs::io

@@ -1,8 +1,9 @@
 #pragma once
-// Runs the source below it (file, decryption, Brotli) on a thread of its own, a bounded number of
-// blocks ahead of the reader, so decompression never waits for the files being written. One
-// reader thread only. Errors of the inner source reach the reader in order, after the blocks read
-// before them. Destruction stops and joins the thread.
+// Runs the source below it (for example file, decryption, Brotli) on a thread of its own, a
+// bounded number of blocks ahead of the reader, so decoding never waits for the reader's work.
+// One reader thread only. An error of the inner source, even one met past the point the reader
+// will ever ask for, reaches the reader only when it asks for the bytes after the blocks read
+// before the error. Destruction stops and joins the thread.
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -13,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "package/byte_source.hpp"
+#include "io/byte_source.hpp"
 
-namespace bs::package {
+namespace bs::io {
 
 class ReadAheadSource final : public ByteSource {
 public:
@@ -50,4 +51,4 @@ private:
     std::jthread thread_;
 };
 
-} // namespace bs::package
+} // namespace bs::io

@@ -1,0 +1,36 @@
+#include "io/file_source.hpp"
+
+#include "common/errors.hpp"
+#include "common/text.hpp"
+#include "platform/input_file.hpp"
+#include "platform/os_error.hpp"
+
+#include <cerrno>
+#include <system_error>
+
+namespace bs::io {
+
+FileSource::FileSource(const std::filesystem::path& path, std::stop_token stop) : path_(path), stop_(std::move(stop)) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw PathAccessDenied(Utf8FromPath(path));
+    file_ = platform::OpenForReading(path);
+    if (file_ == nullptr) platform::ThrowLastOsError("Open", path, platform::PathRole::File);
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+}
+
+FileSource::~FileSource() { std::fclose(file_); }
+
+std::size_t FileSource::Read(std::span<std::byte> buffer) {
+    if (stop_.stop_requested()) throw CancelledError();
+    if (buffer.empty()) return 0;
+    errno = 0;
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file_);
+    if (n == 0 && std::ferror(file_)) {
+        const int error = errno != 0 ? errno : EIO;
+        platform::ThrowOsError(std::error_code(error, std::generic_category()), "Read", path_,
+                               platform::PathRole::File);
+    }
+    return n;
+}
+
+} // namespace bs::io

@@ -1,0 +1,75 @@
+// The file source: contents, the error of each kind of failed open (path in UTF-8), and stop.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "common/errors.hpp"
+#include "io/file_source.hpp"
+#include "test_sources.hpp"
+
+namespace bs::io {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        root_ = fs::temp_directory_path() / ("bs-io-test-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(root_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    fs::path Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(root_ / name, std::ios::binary) << bytes;
+        return root_ / name;
+    }
+    static std::string Utf8(const fs::path& path) {
+        const std::u8string text = path.u8string();
+        return {text.begin(), text.end()};
+    }
+    template <class E> static std::string ErrorOf(const fs::path& path) {
+        try {
+            FileSource source(path);
+        } catch (const E& e) {
+            return e.what();
+        }
+        return "no error of the expected kind";
+    }
+    fs::path root_;
+};
+
+TEST_F(FileSourceTest, ReadsTheWholeFile) {
+    std::string bytes(300000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 >> 4);
+    FileSource source(Write("f.bin", bytes));
+    EXPECT_EQ(test::ReadAll(source, 65536 + 3), bytes);
+    std::byte one[1];
+    EXPECT_EQ(source.Read(one), 0u);
+}
+
+TEST_F(FileSourceTest, EachOpenFailureHasItsText) {
+    const fs::path missing = root_ / u8"fehlt-\u00e4.bin";
+    EXPECT_EQ(ErrorOf<NotFoundError>(missing), "Could not find file '" + Utf8(missing) + "'.");
+    const fs::path noFolder = root_ / "no-folder" / "f.bin";
+    EXPECT_EQ(ErrorOf<NotFoundError>(noFolder), "Could not find a part of the path '" + Utf8(noFolder) + "'.");
+    const fs::path throughFile = Write("plain", "x") / "f.bin";
+    EXPECT_EQ(ErrorOf<NotFoundError>(throughFile), "Could not find a part of the path '" + Utf8(throughFile) + "'.");
+    EXPECT_EQ(ErrorOf<AccessDeniedError>(root_), "Access to the path '" + Utf8(root_) + "' is denied.");
+}
+
+TEST_F(FileSourceTest, ARequestedStopEndsTheNextRead) {
+    std::stop_source stop;
+    FileSource source(Write("f.bin", "abc"), stop.get_token());
+    std::byte one[1];
+    EXPECT_EQ(source.Read(one), 1u);
+    stop.request_stop();
+    EXPECT_THROW(source.Read(one), CancelledError);
+}
+
+} // namespace
+} // namespace bs::io

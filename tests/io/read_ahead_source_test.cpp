@@ -1,0 +1,61 @@
+// The read-ahead stage: the bytes of the source below in order, its error after the bytes read
+// before it, a stop, and a destruction while the thread waits.
+#include <gtest/gtest.h>
+
+#include "common/errors.hpp"
+#include "io/read_ahead_source.hpp"
+#include "test_sources.hpp"
+
+namespace bs::io {
+namespace {
+
+using test::ReadAll;
+using test::ScriptedSource;
+
+std::string Bytes(std::size_t size) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(i * 7 >> 2);
+    return text;
+}
+
+TEST(ReadAheadSource, HandsOverTheBytesInOrder) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5} << 20}) {
+        ReadAheadSource source(std::make_unique<ScriptedSource>(Bytes(size), 40000), {});
+        EXPECT_EQ(ReadAll(source, 12345), Bytes(size)) << size;
+        std::byte one[1];
+        EXPECT_EQ(source.Read(one), 0u);
+    }
+}
+
+TEST(ReadAheadSource, AnErrorComesAfterTheBytesReadBeforeIt) {
+    const std::string bytes = Bytes(3 << 20);
+    ReadAheadSource source(
+        std::make_unique<ScriptedSource>(bytes, 70000, std::make_exception_ptr(InvalidDataError("damaged"))), {});
+    std::string got;
+    std::string buffer(100000, '\0');
+    try {
+        for (;;) got.append(buffer, 0, source.Read(std::as_writable_bytes(std::span(buffer))));
+    } catch (const InvalidDataError& e) {
+        EXPECT_STREQ(e.what(), "damaged");
+    }
+    EXPECT_EQ(got, bytes);
+    EXPECT_THROW(source.Read(std::as_writable_bytes(std::span(buffer))), InvalidDataError) << "the error stays";
+}
+
+TEST(ReadAheadSource, AStopBecomesCancelled) {
+    std::stop_source stop;
+    stop.request_stop();
+    ReadAheadSource source(std::make_unique<ScriptedSource>(Bytes(1000), 100), stop.get_token());
+    EXPECT_THROW(ReadAll(source), CancelledError);
+}
+
+TEST(ReadAheadSource, DestructionWhileTheThreadWaitsForRoomJoinsIt) {
+    auto source = std::make_unique<ReadAheadSource>(std::make_unique<ScriptedSource>(Bytes(64 << 20), 1 << 20),
+                                                    std::stop_token{});
+    std::byte one[1];
+    ASSERT_EQ(source->Read(one), 1u);
+    source.reset(); // the thread is blocked on a full queue; the destructor must still return
+}
+
+} // namespace
+} // namespace bs::io
