@@ -7,12 +7,19 @@ function(bs_add_test name)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_os.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
-    BOOTSTRAPPER_VECTORS_DIR="${BOOTSTRAPPER_VECTORS_DIR}"
-    BOOTSTRAPPER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+    BOOTSTRAPPER_VECTORS_DIR="${BOOTSTRAPPER_HOST_ROOT}${BOOTSTRAPPER_VECTORS_DIR}"
+    BOOTSTRAPPER_SOURCE_DIR="${BOOTSTRAPPER_HOST_ROOT}${PROJECT_SOURCE_DIR}")
+  if(CMAKE_CROSSCOMPILING)
+    # The program cannot list its cases at build time here: it runs whole, through the emulator.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  endif()
 endfunction()
 
 # bs_add_fuzzer(name SOURCES ... LIBS ...): one libFuzzer executable (BOOTSTRAPPER_FUZZ builds only).

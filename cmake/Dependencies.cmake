@@ -12,3 +12,9 @@ if(BOOTSTRAPPER_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 include(Blake3)
+
+if(WIN32)
+  # The Windows builds of OpenSSL and libarchive are static libraries.
+  set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32 bcrypt)
+  set_property(TARGET LibArchive::LibArchive APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS LIBARCHIVE_STATIC)
+endif()

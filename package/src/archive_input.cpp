@@ -2,11 +2,16 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <utility>
 
 #include "common/errors.hpp"
 
@@ -37,6 +42,34 @@ TarEntryKind KindOf(archive_entry* entry, char flag) {
     case AE_IFIFO: return TarEntryKind::Fifo;
     default: return TarEntryKind::Other;
     }
+}
+
+// The entry's name as UTF-8; nullopt when it is not valid Unicode. On Windows libarchive keeps
+// PAX names in wide form, where its UTF-8 view can come back empty: the wide form is converted.
+std::optional<std::string> NameOf(archive_entry* entry) {
+#ifdef _WIN32
+    const wchar_t* wide = archive_entry_pathname_w(entry);
+    if (wide == nullptr) {
+        return std::nullopt;
+    }
+    const int length = static_cast<int>(std::wcslen(wide));
+    if (length == 0) {
+        return std::string();
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) {
+        return std::nullopt;
+    }
+    std::string name(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, length, name.data(), size, nullptr, nullptr);
+    return name;
+#else
+    const char* name = archive_entry_pathname_utf8(entry);
+    if (name == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(name);
+#endif
 }
 
 } // namespace
@@ -150,12 +183,12 @@ std::optional<TarEntryHeader> ArchiveInput::Next() {
     if (result != ARCHIVE_OK) {
         Fail();
     }
-    const char* name = archive_entry_pathname_utf8(entry);
-    if (name == nullptr) {
+    std::optional<std::string> name = NameOf(entry);
+    if (!name) {
         throw InvalidDataError("The entry name is not valid UTF-8.");
     }
     TarEntryHeader header;
-    header.Name = name;
+    header.Name = std::move(*name);
     // Sparse data (GNU 'S' entries, or sparse records in PAX headers) is stored in a form the
     // package rules do not read; libarchive would expand it. Such an entry counts as sparse.
     header.TypeFlag = archive_entry_sparse_count(entry) > 0 ? 'S' : TypeFlag(entry);

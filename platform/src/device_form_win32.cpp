@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include "common/errors.hpp"
-
 namespace bs::platform {
 namespace {
 
@@ -17,9 +15,9 @@ std::uint32_t DeviceForm() {
     const auto query = ntdll == nullptr ? nullptr
         : reinterpret_cast<DeviceFamilyQuery>(
               reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetDeviceFamilyInfoEnum")));
-    if (query == nullptr)
-        throw InvalidOperationError("Unable to find an entry point named "
-                                    "'RtlGetDeviceFamilyInfoEnum' in native library 'ntdll.dll'.");
+    if (query == nullptr) {
+        return 0; // Windows before 10 (and Wine) cannot tell: the form is unset
+    }
     ULONGLONG uapInfo = 0;
     ULONG family = 0;
     ULONG form = 0;

@@ -19,7 +19,7 @@ std::string DriveNameForMessages(std::string_view, std::string_view cacheFolder)
 
 bool FolderExists(std::string_view path) noexcept {
     if (path.empty()) return false;
-    const DWORD attributes = GetFileAttributesW(detail::Widen(path).c_str());
+    const DWORD attributes = GetFileAttributesW(detail::LongPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -31,9 +31,14 @@ std::uint64_t FreeBytesAvailable(std::string_view path) {
 }
 
 bool HasFullControlRule(std::string_view folder) {
+    // The rules of a folder: a missing folder, or a file in its place, is not found.
+    const DWORD attributes = GetFileAttributesW(detail::LongPath(folder).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) detail::ThrowLastWin32Error("Read access rules of", folder);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        detail::ThrowWin32Error(ERROR_DIRECTORY, "Read access rules of", folder);
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::wstring wide = detail::Widen(folder);
+    std::wstring wide = detail::LongPath(folder);
     const DWORD error = GetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
                                               DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
                                               nullptr, &descriptor);

@@ -21,12 +21,12 @@ void DeleteFileEntry(const std::wstring& path, DWORD attributes) {
         if (DeleteFileW(path.c_str())) return;
         error = GetLastError();
     }
-    detail::ThrowWin32Error(error, "Delete file", detail::Narrow(path));
+    detail::ThrowWin32Error(error, "Delete file", detail::Narrow(detail::ShownPath(path)));
 }
 
 void DeleteFolderEntry(const std::wstring& path) {
     if (!RemoveDirectoryW(path.c_str()))
-        detail::ThrowLastWin32Error("Delete folder", detail::Narrow(path));
+        detail::ThrowLastWin32Error("Delete folder", detail::Narrow(detail::ShownPath(path)));
 }
 
 // Deletes one entry; a reparse point (symbolic link, junction, mount point) is removed itself
@@ -39,7 +39,7 @@ void RemoveEntry(const std::wstring& path, DWORD attributes) {
         if (search == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (error != ERROR_FILE_NOT_FOUND)
-                detail::ThrowWin32Error(error, "List folder", detail::Narrow(path));
+                detail::ThrowWin32Error(error, "List folder", detail::Narrow(detail::ShownPath(path)));
         } else {
             try {
                 do {
@@ -54,7 +54,7 @@ void RemoveEntry(const std::wstring& path, DWORD attributes) {
             const DWORD error = GetLastError();
             FindClose(search);
             if (error != ERROR_NO_MORE_FILES)
-                detail::ThrowWin32Error(error, "List folder", detail::Narrow(path));
+                detail::ThrowWin32Error(error, "List folder", detail::Narrow(detail::ShownPath(path)));
         }
     }
     if (IsFolder(attributes)) DeleteFolderEntry(path);
@@ -64,8 +64,9 @@ void RemoveEntry(const std::wstring& path, DWORD attributes) {
 } // namespace
 
 bool RemoveTree(std::string_view path) {
-    std::wstring wide = detail::Widen(path);
-    while (wide.size() > 3 && (wide.back() == L'\\' || wide.back() == L'/')) wide.pop_back();
+    // The long form, so that trees deeper than MAX_PATH characters can be deleted too.
+    std::wstring wide = detail::LongPath(path);
+    while (wide.size() > 7 && (wide.back() == L'\\' || wide.back() == L'/')) wide.pop_back();
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();

@@ -35,6 +35,7 @@ void ThrowWin32Error(unsigned long code, std::string_view operation, std::string
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
+    case ERROR_DIRECTORY: // a folder was expected: missing, or a file stands there
         throw PathPartNotFound(path);
     case ERROR_ACCESS_DENIED:
         throw PathAccessDenied(path);

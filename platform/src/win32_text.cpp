@@ -23,4 +23,23 @@ std::string Narrow(std::wstring_view text) {
     return narrow;
 }
 
+std::wstring LongPath(std::string_view path) {
+    std::wstring wide = Widen(path);
+    if (wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0 || wide.empty()) return wide;
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return wide;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return wide;
+    full.resize(length);
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+std::wstring ShownPath(std::wstring_view path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + std::wstring(path.substr(8));
+    if (path.rfind(L"\\\\?\\", 0) == 0) return std::wstring(path.substr(4));
+    return std::wstring(path);
+}
+
 } // namespace bs::platform::detail

@@ -15,6 +15,7 @@
 #include "main_window.hpp"
 #include "qt_dialog_service.hpp"
 #include "qt_test_support.hpp"
+#include "test_os.hpp"
 
 namespace bs::app {
 namespace {
@@ -35,11 +36,11 @@ public:
 
 TEST(AppStartup, ServicesWindowFontAndExitCode) {
     if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char scratch[] = "/tmp/bs-app-startup-XXXXXX";
-    ASSERT_NE(::mkdtemp(scratch), nullptr);
+        bs::test::SetEnv("QT_QPA_PLATFORM", "offscreen");
+    const std::string scratch =
+        bs::test::MakeUniqueFolder(std::filesystem::temp_directory_path(), "bs-app-startup-").string();
     for (const char* name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-        ::setenv(name, scratch, 1);
+        bs::test::SetEnv(name, scratch);
     // Qt's own options reach the program, never Qt: the platform stays the one of the
     // environment, and neither the style nor the layout direction changes.
     const std::vector<std::string> args{"bootstrapper", "-platform", "x", "-style", "windows", "-reverse",

@@ -22,6 +22,7 @@
 #include "qt_image_loader.hpp"
 #include "qt_ui_dispatcher.hpp"
 #include "qt_test_support.hpp"
+#include "test_os.hpp"
 
 namespace bs::app {
 namespace {
@@ -32,12 +33,12 @@ class MainWindowTest : public testing::TempFolders {
 protected:
     void SetUp() override {
         TempFolders::SetUp();
-        ::setenv("LC_ALL", "en_US.UTF-8", 1);
+        bs::test::SetEnv("LC_ALL", "en_US.UTF-8");
         host.folder = Root() / "game";
         fs::create_directories(host.folder / "BootAssets");
     }
     void TearDown() override {
-        ::unsetenv("LC_ALL");
+        bs::test::UnsetEnv("LC_ALL");
         TempFolders::TearDown();
     }
     void SplashPicture(int width, int height) {

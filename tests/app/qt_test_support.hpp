@@ -20,6 +20,7 @@
 
 #include "core/app_host.hpp"
 #include "qt_ui_dispatcher.hpp"
+#include "test_os.hpp"
 
 namespace bs::app::testing {
 
@@ -29,7 +30,7 @@ inline QApplication& EnsureApplication() {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return *existing;
     if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        bs::test::SetEnv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
@@ -61,13 +62,13 @@ protected:
             const char* old = std::getenv(name);
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
             fs::create_directories(root_ / name);
-            ::setenv(name, (root_ / name).c_str(), 1);
+            bs::test::SetEnv(name, (root_ / name).string());
         }
         EnsureApplication();
     }
     void TearDown() override {
         for (const auto& [name, value] : saved_)
-            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+            value ? bs::test::SetEnv(name.c_str(), value->c_str()) : bs::test::UnsetEnv(name.c_str());
         std::error_code ignored;
         fs::remove_all(root_, ignored);
     }

@@ -3,6 +3,7 @@
 #include "common/errors.hpp"
 #include "core/app_resources.hpp"
 #include "services_test_support.hpp"
+#include "test_os.hpp"
 
 namespace bs::core {
 namespace {
@@ -121,12 +122,12 @@ protected:
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
             const char* old = std::getenv(name);
             saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            ::unsetenv(name);
+            bs::test::UnsetEnv(name);
         }
     }
     void TearDown() override {
         for (const auto& [name, value] : saved_) {
-            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+            value ? bs::test::SetEnv(name.c_str(), value->c_str()) : bs::test::UnsetEnv(name.c_str());
         }
         ServicesTest::TearDown();
     }
@@ -136,16 +137,16 @@ private:
 };
 
 TEST_F(AppResourcesAccessors, LanguageIsTakenAtTheMomentOfUse) {
-    ::setenv("LANG", "el_GR.UTF-8", 1);
+    bs::test::SetEnv("LANG", "el_GR.UTF-8");
     EXPECT_EQ(AppResources::AppTitleString(), "Ξεκινάει το παιχνίδι...");
     EXPECT_EQ(AppResources::LoadDataString(), "Φόρτωση δεδομένων");
-    ::setenv("LANG", "fr_FR.UTF-8", 1);
+    bs::test::SetEnv("LANG", "fr_FR.UTF-8");
     EXPECT_EQ(AppResources::AppTitleString(), "Starting up the game...");
     EXPECT_EQ(AppResources::LoadDataString(), "Loading data...");
 }
 
 TEST_F(AppResourcesAccessors, EnglishAccessorsReturnTheStoredTexts) {
-    ::setenv("LANG", "en_US.UTF-8", 1);
+    bs::test::SetEnv("LANG", "en_US.UTF-8");
     EXPECT_EQ(AppResources::AccessDeniedErrorString(), "You do not have permission to write to {0}.");
     EXPECT_EQ(AppResources::AppAlreadyRunning(), "The game is already running.");
     EXPECT_EQ(AppResources::CheckUpdatesString(), "Checking for updates...");
@@ -167,8 +168,8 @@ TEST_F(AppResourcesAccessors, EnglishAccessorsReturnTheStoredTexts) {
 }
 
 TEST_F(AppResourcesAccessors, GreekTextsKeepTheirPlaceholders) {
-    ::setenv("LC_ALL", "el_GR.UTF-8", 1);
-    ::setenv("LANG", "en_US.UTF-8", 1);
+    bs::test::SetEnv("LC_ALL", "el_GR.UTF-8");
+    bs::test::SetEnv("LANG", "en_US.UTF-8");
     EXPECT_EQ(AppResources::NotEnoughSpaceErrorString(),
               "Πρέπει να έχετε τουλάχιστον {0} MB ελεύθερο χώρο στον {1}.");
     EXPECT_EQ(AppResources::DriveNotFound(), "Ο δίσκος {0} δεν βρέθηκε.");

@@ -5,6 +5,7 @@
 #include "common/errors.hpp"
 #include "core/file_system_diag.hpp"
 #include "services_test_support.hpp"
+#include "test_os.hpp"
 
 #include <unistd.h>
 
@@ -68,7 +69,7 @@ TEST_F(WindowsFileSystemDiagTest, UnusableFoldersAreErrors) {
 using WindowsFileSystemDiagUnprivilegedTest = WindowsFileSystemDiagTest;
 
 TEST_F(WindowsFileSystemDiagUnprivilegedTest, AFolderWithoutFullControlIsReportedAsSuch) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere; needs an unprivileged user";
+    if (bs::test::IgnoresPermissions()) GTEST_SKIP() << "root may write anywhere; needs an unprivileged user";
     WindowsFileSystemDiag diag;
     const auto locked = Root() / "locked";
     std::filesystem::create_directories(locked);

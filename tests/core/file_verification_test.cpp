@@ -11,6 +11,7 @@
 #include "data/pellmoor_utilities.hpp"
 #include "services_test_support.hpp"
 #include "tools/metadata_writer.hpp"
+#include "test_os.hpp"
 
 namespace bs::core {
 namespace {
@@ -106,7 +107,7 @@ TEST_F(FileVerification, ManyEntriesKeepTheirOrder) {
 using FileVerificationUnprivileged = FileVerification;
 
 TEST_F(FileVerificationUnprivileged, UnreadableFileFailsTheWholeCheck) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file; needs an unprivileged user";
+    if (bs::test::IgnoresPermissions()) GTEST_SKIP() << "root reads every file; needs an unprivileged user";
     fs::permissions(base_ / "altered.bin", fs::perms::none);
     EXPECT_THROW(CheckFileIntegrity(Catalog({Entry("missing.bin", intact_), Entry("altered.bin", intact_)}),
                                     base_.string()),

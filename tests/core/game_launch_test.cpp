@@ -12,6 +12,7 @@
 
 #include "core/app_resources.hpp"
 #include "platform/process.hpp"
+#include "test_os.hpp"
 
 namespace bs::core::testing {
 namespace {
@@ -42,7 +43,7 @@ protected:
     }
 
     std::string Prefix() const {
-        return "--nwapp=\"" + f.metadata->cachePath + "/GameData\" --rqId=" + std::to_string(::getpid()) +
+        return "--nwapp=\"" + f.metadata->cachePath + "/GameData\" --rqId=" + std::to_string(bs::test::ProcessId()) +
                " --rqTarget=" + platform::CurrentProcessName() + " ";
     }
 
@@ -82,7 +83,7 @@ TEST_F(GameLaunchTest, TemporaryCacheGameGetsItsArgumentsAndTheCacheIsDeletedAft
     EXPECT_FALSE(vm->IsWindowVisible());
     ASSERT_TRUE(f.log.WaitFor("shutdown 0"));
     EXPECT_EQ(ReceivedArgs(), (Events{"--nwapp=" + f.metadata->cachePath + "/GameData",
-                                      "--rqId=" + std::to_string(::getpid()),
+                                      "--rqId=" + std::to_string(bs::test::ProcessId()),
                                       "--rqTarget=" + platform::CurrentProcessName(), "--extra", "two words",
                                       "--save=" + program + "/UserData", "--qload=1"}));
     EXPECT_FALSE(fs::exists(f.metadata->cachePath));

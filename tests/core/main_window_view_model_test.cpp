@@ -11,6 +11,7 @@
 #include "core/app_resources.hpp"
 #include "core/main_window_view_model.hpp"
 #include "services_test_support.hpp"
+#include "test_os.hpp"
 
 namespace bs::core {
 namespace {
@@ -68,12 +69,12 @@ class ViewModelTest : public testing::ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        ::setenv("LC_ALL", "en_US.UTF-8", 1);
+        bs::test::SetEnv("LC_ALL", "en_US.UTF-8");
         host.folder = Root() / "game";
         fs::create_directories(host.folder / "BootAssets");
     }
     void TearDown() override {
-        ::unsetenv("LC_ALL");
+        bs::test::UnsetEnv("LC_ALL");
         ServicesTest::TearDown();
     }
     void Asset(const std::string& name, const std::string& content) {
@@ -105,7 +106,7 @@ TEST_F(ViewModelTest, ConstructionSetsTheDefaults) {
 }
 
 TEST_F(ViewModelTest, DefaultTitleFollowsTheUiLanguageAtConstruction) {
-    ::setenv("LC_ALL", "el_GR.UTF-8", 1);
+    bs::test::SetEnv("LC_ALL", "el_GR.UTF-8");
     MainWindowViewModel greek(host, images);
     EXPECT_EQ(greek.WindowTitle(), "Ξεκινάει το παιχνίδι...");
 }

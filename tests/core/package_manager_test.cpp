@@ -5,6 +5,7 @@
 #include "data/serializers.hpp"
 #include "services_test_support.hpp"
 #include "tools/package_writer.hpp"
+#include "test_os.hpp"
 
 #include <map>
 
@@ -370,7 +371,7 @@ TEST_F(PackageManagerTest, BasePackagesSharingFilesInstallUpdateAndRebuildTogeth
 using PackageManagerUnprivilegedTest = PackageManagerTest;
 
 TEST_F(PackageManagerUnprivilegedTest, AListThatCannotBeWrittenKeepsTheOldOne) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere; needs an unprivileged user";
+    if (bs::test::IgnoresPermissions()) GTEST_SKIP() << "root may write anywhere; needs an unprivileged user";
     const auto manager = Make();
     manager->ResetInstalledPackageList();
     fs::create_directories(Cache());

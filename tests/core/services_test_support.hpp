@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/metadata_handler.hpp"
+#include "test_os.hpp"
 
 namespace bs::core::testing {
 
@@ -38,16 +39,16 @@ protected:
             const char* old = std::getenv(name.c_str());
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
             fs::create_directories(path);
-            ::setenv(name.c_str(), path.c_str(), 1);
+            bs::test::SetEnv(name, path.string());
         }
     }
 
     void TearDown() override {
         for (const auto& [name, value] : saved_) {
             if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
+                bs::test::SetEnv(name.c_str(), value->c_str());
             } else {
-                ::unsetenv(name.c_str());
+                bs::test::UnsetEnv(name.c_str());
             }
         }
         std::error_code ignored;

@@ -12,6 +12,7 @@
 #include "core/package_manager.hpp"
 #include "platform/named_mutex.hpp"
 #include "services_test_support.hpp"
+#include "test_os.hpp"
 
 namespace bs::core {
 namespace {
@@ -151,10 +152,10 @@ class ServicesOfViewModel : public testing::ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        ::setenv("LC_ALL", "en_GB.UTF-8", 1);
+        bs::test::SetEnv("LC_ALL", "en_GB.UTF-8");
     }
     void TearDown() override {
-        ::unsetenv("LC_ALL");
+        bs::test::UnsetEnv("LC_ALL");
         ServicesTest::TearDown();
     }
     NoImages images;
@@ -206,7 +207,7 @@ TEST_F(ServicesOfViewModel, ErrorBoxUsesTheGivenServiceAndTheCurrentLanguage) {
     Host host(ui);  // no provider: a lookup would fail
     MainWindowViewModel vm(host, images);
     Dialogs given;
-    ::setenv("LC_ALL", "el_GR.UTF-8", 1);
+    bs::test::SetEnv("LC_ALL", "el_GR.UTF-8");
     std::thread([&] { vm.ErrorBox("{0} stays as it is", &given); }).join();
     ASSERT_EQ(given.boxes.size(), 1u);
     EXPECT_EQ(given.boxes[0].title, "Αμάν! Συνέβη σφάλμα.");

@@ -1,5 +1,6 @@
 // The fakes of workflow_fakes.hpp (this file holds no tests of its own).
 #include "workflow_fakes.hpp"
+#include "test_os.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -51,12 +52,11 @@ void FakePackages::Step(const std::string& name, std::stop_token stop) {
 }
 
 WorkflowFixture::WorkflowFixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bs-workflow-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
+    root = bs::test::MakeUniqueFolder(std::filesystem::temp_directory_path(), "bs-workflow-");
     std::filesystem::create_directories(root / "program");
     std::filesystem::create_directories(root / "run");
     if (const char* saved = std::getenv("XDG_RUNTIME_DIR")) savedRuntimeDir_ = saved;
-    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);  // the instance locks stay in here
+    bs::test::SetEnv("XDG_RUNTIME_DIR", (root / "run").string());  // the instance locks stay in here
     host.programFolder = root / "program";
     std::ofstream(root / "program" / "GameConfig.pmcf") << "manifest";
     metadata->manifest->BootInfo->GameName = "bs-workflow-" + root.filename().string();
@@ -69,8 +69,8 @@ WorkflowFixture::WorkflowFixture() {
 WorkflowFixture::~WorkflowFixture() {
     workflow_.reset();
     vm_.reset();
-    if (savedRuntimeDir_) ::setenv("XDG_RUNTIME_DIR", savedRuntimeDir_->c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
+    if (savedRuntimeDir_) bs::test::SetEnv("XDG_RUNTIME_DIR", savedRuntimeDir_->c_str());
+    else bs::test::UnsetEnv("XDG_RUNTIME_DIR");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }

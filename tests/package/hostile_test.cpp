@@ -44,6 +44,29 @@ TEST_F(HostileTest, EntriesLeavingTheDestinationAreSkippedAndTheRestGoOn) {
     }
 }
 
+#ifdef _WIN32
+// Windows: the join keeps the destination, so a drive prefix becomes a name part with a colon,
+// which the file system refuses: the unpacking ends with its error and nothing lands elsewhere.
+TEST_F(HostileTest, DrivePrefixedNamesEndTheUnpackingWithTheFileSystemError) {
+    const std::string names[] = {(Root() / "abs.txt").string(), "C:/bs-hostile-win.txt", "C:\\bs-hostile-win2.txt"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        fs::remove_all(Dest());
+        EXPECT_NE(ErrorOf({{.Name = name, .Data = "1"}, {.Name = "after.txt", .Data = "a"}}), "no error");
+        EXPECT_FALSE(fs::exists(Root() / "abs.txt"));
+        EXPECT_FALSE(fs::exists("C:/bs-hostile-win.txt"));
+        EXPECT_FALSE(fs::exists("C:/bs-hostile-win2.txt"));
+        EXPECT_FALSE(fs::exists(Dest() / "after.txt"));
+    }
+}
+
+TEST_F(HostileTest, RootedNamesWithoutADriveStayBelowTheDestination) {
+    UnpackEntries({{.Name = "/rooted/abs.txt", .Data = "1"}, {.Name = "\\\\back\\abs.txt", .Data = "2"}});
+    EXPECT_EQ(ReadText(Dest() / "rooted" / "abs.txt"), "1");
+    EXPECT_EQ(ReadText(Dest() / "back" / "abs.txt"), "2");
+}
+#else
+// POSIX: a drive prefix is an ordinary name part.
 TEST_F(HostileTest, AbsoluteAndDrivePrefixedNamesStayBelowTheDestination) {
     UnpackEntries({{.Name = (Root() / "abs.txt").string(), .Data = "1"}, {.Name = "C:/win.txt", .Data = "2"},
                    {.Name = "C:\\win2.txt", .Data = "3"}});
@@ -52,7 +75,18 @@ TEST_F(HostileTest, AbsoluteAndDrivePrefixedNamesStayBelowTheDestination) {
     EXPECT_EQ(ReadText(Dest() / "C:" / "win.txt"), "2");
     EXPECT_EQ(ReadText(Dest() / "C:" / "win2.txt"), "3");
 }
+#endif
 
+#ifdef _WIN32
+// Windows compares names without regard to case: "../game/x" from ".../Game" is ".../Game/x".
+TEST_F(HostileTest, ContainmentIgnoresCaseOnWindows) {
+    const fs::path dest = Root() / "Game";
+    tools::WritePackage({{.Name = "../game/x", .Data = "inside"}, {.Name = "y", .Data = "ok"}}, Pkg());
+    PackageUtilities::DecompressPackageToFolderAsync(Pkg(), dest, "", "");
+    EXPECT_EQ(ReadText(dest / "x"), "inside");
+    EXPECT_EQ(ReadText(dest / "y"), "ok");
+}
+#else
 TEST_F(HostileTest, ContainmentComparesNamesExactlyOnThisFileSystem) {
     // "../game/x" from ".../Game" would pass a comparison that ignores case.
     const fs::path dest = Root() / "Game";
@@ -61,6 +95,7 @@ TEST_F(HostileTest, ContainmentComparesNamesExactlyOnThisFileSystem) {
     EXPECT_FALSE(fs::exists(Root() / "game"));
     EXPECT_EQ(ReadText(dest / "y"), "ok");
 }
+#endif
 
 TEST_F(HostileTest, RefusedKindsEndTheUnpackingWithTheirMessages) {
     struct Case { TarEntrySpec entry; const char* message; };

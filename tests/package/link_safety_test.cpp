@@ -3,6 +3,7 @@
 
 #include "package/package_reader.hpp"
 #include "package/package_utilities.hpp"
+#include "test_os.hpp"
 #include "test_support.hpp"
 #include "tools/package_writer.hpp"
 
@@ -13,14 +14,26 @@ namespace fs = std::filesystem;
 using test::ReadText;
 using test::WriteText;
 
+// A symbolic link, or the test is skipped where the system cannot make one.
+#define LINK_OR_SKIP(target, link, folder)                                                              \
+    if (const auto error = bs::test::MakeSymlink(target, link, folder)) {                            \
+        SKIP_WITHOUT_LINKS(error);                                                                   \
+    }
+#ifdef _WIN32
+#define SKIP_WITHOUT_LINKS(error) \
+    GTEST_SKIP() << "Wine cannot make this symbolic link (CreateSymbolicLinkW: " << (error).message() << ")"
+#else
+#define SKIP_WITHOUT_LINKS(error) FAIL() << (error).message()
+#endif
+
 class LinkSafetyTest : public test::ScratchTest {
 protected:
     void SetUp() override {
         ScratchTest::SetUp();
         WriteText(Outside() / "victim.txt", "precious");
         fs::create_directories(Dest());
-        fs::create_directory_symlink(Outside(), Dest() / "linked");   // a planted folder link
-        fs::create_symlink(Outside() / "victim.txt", Dest() / "file"); // a planted file link
+        LINK_OR_SKIP(Outside(), Dest() / "linked", true);              // a planted folder link
+        LINK_OR_SKIP(Outside() / "victim.txt", Dest() / "file", false); // a planted file link
         tools::WritePackage({{.Name = "linked/victim.txt", .Data = "overwritten"},
                              {.Name = "linked/new.txt", .Data = "new"},
                              {.Name = "file", .Data = "replaces the link"},
@@ -50,7 +63,7 @@ TEST_F(LinkSafetyTest, UpdateNeverWritesThroughLinks) {
 }
 
 TEST_F(LinkSafetyTest, DestinationGivenThroughALinkIsUsable) {
-    fs::create_directory_symlink(Dest(), Root() / "dest-link");
+    LINK_OR_SKIP(Dest(), Root() / "dest-link", true);
     tools::WritePackage({{.Name = "x/y.txt", .Data = "y"}}, Pkg());
     PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Root() / "dest-link", "", "");
     EXPECT_EQ(ReadText(Dest() / "x/y.txt"), "y");

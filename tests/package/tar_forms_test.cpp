@@ -3,6 +3,7 @@
 
 #include "common/errors.hpp"
 #include "package/package_utilities.hpp"
+#include "test_os.hpp"
 #include "test_support.hpp"
 #include "tools/package_writer.hpp"
 
@@ -53,9 +54,9 @@ TEST_F(TarFormsTest, VeryLongNamesFromPaxAndGnuAreTakenWhole) {
     }
     name += "leaf.bin";
     for (const TarFormat format : {TarFormat::Pax, TarFormat::Gnu}) {
-        fs::remove_all(Dest());
+        fs::remove_all(bs::test::LongForm(Dest())); // deeper than 260 characters
         UnpackTar(tools::TarBytes({{.Name = name, .Data = "whole"}}, format));
-        EXPECT_EQ(ReadText(Dest() / name), "whole");
+        EXPECT_EQ(ReadText(bs::test::LongForm(Dest() / name)), "whole");
     }
 }
 

@@ -1,10 +1,15 @@
 #include "test_support.hpp"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+
+#include "test_os.hpp"
 
 namespace bs::package::test {
 
@@ -12,15 +17,15 @@ void ScratchTest::SetUp() {
     static std::atomic<int> counter{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = std::filesystem::temp_directory_path() /
-            ("bs_package_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" + info->name());
-    std::filesystem::remove_all(root_);
+            ("bs_package_" + std::to_string(bs::test::ProcessId()) + "_" + std::to_string(counter++) + "_" + info->name());
+    std::filesystem::remove_all(bs::test::LongForm(root_));
     std::filesystem::create_directories(root_ / "home");
-    ::setenv("HOME", (root_ / "home").c_str(), 1);
+    bs::test::SetEnv("HOME", (root_ / "home").string());
 }
 
 void ScratchTest::TearDown() {
     std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    std::filesystem::remove_all(bs::test::LongForm(root_), ec);
 }
 
 std::string ReadText(const std::filesystem::path& file) {
@@ -35,11 +40,21 @@ void WriteText(const std::filesystem::path& file, const std::string& text) {
 }
 
 std::int64_t MtimeSeconds(const std::filesystem::path& file) {
+#ifdef _WIN32
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(file, ec);
+    if (ec) {
+        return -1;
+    }
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::file_clock::to_sys(time).time_since_epoch()).count();
+#else
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0) {
         return -1;
     }
     return st.st_mtim.tv_sec;
+#endif
 }
 
 } // namespace bs::package::test

@@ -118,7 +118,15 @@ TEST_F(UpdateTest, EntriesLeavingTheDestinationAreSkipped) {
     Update({File("../out.txt", "evil"), File("C:/Windows/evil.txt", "evil"), File("C:evil.txt", "evil"),
             File("after.txt", "ok")});
     EXPECT_FALSE(fs::exists(Root() / "out.txt"));
-    EXPECT_FALSE(fs::exists(Dest() / "C:"));
+    // Only "after.txt" landed: no "C:" folder below the destination (and, on Windows, nothing
+    // on drive C: itself).
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Dest())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"after.txt"});
+#ifdef _WIN32
+    EXPECT_FALSE(fs::exists("C:/Windows/evil.txt"));
+    EXPECT_FALSE(fs::exists("C:evil.txt"));
+#endif
     EXPECT_EQ(ReadText(Dest() / "after.txt"), "ok");
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+#else
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +23,26 @@ namespace fs = std::filesystem;
 
 class DriveTest : public test::TempEnvironment {};
 
+#ifdef _WIN32
+TEST_F(DriveTest, PathRootIsTheDriveOfAnAbsolutePath) {
+    EXPECT_EQ(PathRoot("C:\\var\\cache"), "C:\\");
+    EXPECT_EQ(PathRoot("relative\\path"), "");
+    EXPECT_EQ(PathRoot(""), "");
+}
+
+TEST_F(DriveTest, DriveRootIsTheDriveHoldingTheFolder) {
+    const fs::path folder = root_ / "tmp";
+    const std::string drive = folder.root_name().string() + "\\";
+    EXPECT_EQ(DriveRoot(folder.string()), drive);
+    EXPECT_EQ(DriveRoot((folder / "not" / "yet" / "there").string()), drive);
+}
+
+TEST_F(DriveTest, DriveRootNeedsALetterDrive) {
+    EXPECT_THROW(DriveRoot(""), ArgumentError);
+    EXPECT_THROW(DriveRoot("\\\\server\\share\\x"), ArgumentError);
+    EXPECT_THROW(DriveRoot("\\rooted"), ArgumentError);
+}
+#else
 TEST_F(DriveTest, PathRootIsTheSlashOfAnAbsolutePath) {
     EXPECT_EQ(PathRoot("/var/cache"), "/");
     EXPECT_EQ(PathRoot("relative/path"), "");
@@ -54,12 +79,21 @@ TEST_F(DriveTest, DriveRootNeedsAnAbsolutePath) {
     EXPECT_THROW(DriveRoot("C:\\Games"), ArgumentError);
 }
 
+#endif
+
 TEST_F(DriveTest, FolderExistsOnlyForFolders) {
     const fs::path file = root_ / "file";
     std::ofstream(file) << "x";
-    fs::create_directory_symlink(root_ / "home", root_ / "link");
     EXPECT_TRUE(FolderExists((root_ / "home").string()));
-    EXPECT_TRUE(FolderExists((root_ / "link").string()));
+    if (const auto error = bs::test::MakeSymlink(root_ / "home", root_ / "link", true); !error) {
+        EXPECT_TRUE(FolderExists((root_ / "link").string()));
+    } else {
+#ifdef _WIN32
+        GTEST_SKIP() << "Wine cannot make a usable folder link (CreateSymbolicLinkW: " << error.message() << ")";
+#else
+        ADD_FAILURE() << "no folder link: " << error.message();
+#endif
+    }
     EXPECT_FALSE(FolderExists(file.string()));
     EXPECT_FALSE(FolderExists((root_ / "missing").string()));
     EXPECT_FALSE(FolderExists(""));
@@ -67,11 +101,18 @@ TEST_F(DriveTest, FolderExistsOnlyForFolders) {
 
 TEST_F(DriveTest, FreeBytesAreThoseAvailableToTheUser) {
     const std::string folder = (root_ / "tmp").string();
+#ifdef _WIN32
+    ULARGE_INTEGER available{}, total{}, free{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW((root_ / "tmp").c_str(), &available, &total, &free));
+    EXPECT_LE(FreeBytesAvailable(folder), free.QuadPart);
+    EXPECT_GT(FreeBytesAvailable(folder), 0u);
+#else
     struct statvfs info {};
     ASSERT_EQ(statvfs(folder.c_str(), &info), 0);
     const std::uint64_t free = FreeBytesAvailable(folder);
     EXPECT_LE(free, static_cast<std::uint64_t>(info.f_bfree) * info.f_frsize);
     EXPECT_EQ(free % info.f_frsize, 0u);
+#endif
     EXPECT_THROW(FreeBytesAvailable((root_ / "missing").string()), NotFoundError);
 }
 
@@ -79,11 +120,39 @@ TEST_F(DriveTest, FullControlMeansReadWriteAndEnter) {
     const fs::path folder = root_ / "cache";
     fs::create_directory(folder);
     EXPECT_TRUE(HasFullControlRule(folder.string()));
+#ifdef _WIN32
+    // A folder whose only rule grants reading and writing, not full control.
+    EXPLICIT_ACCESS_W access{};
+    wchar_t everyone[] = L"EVERYONE";
+    BuildExplicitAccessWithNameW(&access, everyone, GENERIC_READ | GENERIC_WRITE, SET_ACCESS, NO_INHERITANCE);
+    PACL acl = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &access, nullptr, &acl), static_cast<DWORD>(ERROR_SUCCESS));
+    std::wstring name = folder.wstring();
+    const DWORD set = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                            nullptr, nullptr, acl, nullptr);
+    LocalFree(acl);
+    ASSERT_EQ(set, static_cast<DWORD>(ERROR_SUCCESS));
+    PACL read = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &read,
+                                    nullptr, &descriptor), static_cast<DWORD>(ERROR_SUCCESS));
+    const bool kept = read != nullptr && read->AceCount == 1;
+    LocalFree(descriptor);
+    if (kept) {
+        EXPECT_FALSE(HasFullControlRule(folder.string()));
+    }
+#endif
     EXPECT_THROW(HasFullControlRule((root_ / "missing").string()), NotFoundError);
     std::ofstream(root_ / "file") << "x";
     EXPECT_THROW(HasFullControlRule((root_ / "file").string()), NotFoundError);
+#ifdef _WIN32
+    if (!kept) GTEST_SKIP() << "Wine does not keep a folder's access rules (SetNamedSecurityInfoW is accepted)";
+#endif
 }
 
+#ifndef _WIN32
+// POSIX: mount points and file modes (the Windows forms are the drive and ACL tests above).
 TEST_F(DriveTest, MessagesNameTheMountPointThatWasMeasured) {
     // /proc is a file system of its own, mounted below "/".
     EXPECT_EQ(DriveNameForMessages("/proc/self", (root_ / "tmp" / "cache").string()), "/proc");
@@ -107,6 +176,7 @@ TEST_F(DriveUnprivilegedTest, AFolderMissingAnyOfReadWriteAndEnterHasNoFullContr
     chmod(folder.c_str(), 0700);
     EXPECT_TRUE(HasFullControlRule(folder.string()));
 }
+#endif
 
 struct RootCase {
     const char* path;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/known_folders.hpp"
 #include "temp_environment.hpp"
 
@@ -8,6 +10,27 @@ namespace {
 
 class KnownFoldersTest : public test::TempEnvironment {};
 
+#ifdef _WIN32
+// Windows: the system's own answers (GetTempPathW, the known-folder ids).
+TEST_F(KnownFoldersTest, TempFolderHonoursTmpAndEndsInOneSeparator) {
+    Set("TMP", "C:\\some\\where");
+    EXPECT_EQ(TempFolder(), "C:\\some\\where\\");
+    Set("TMP", "C:\\some\\where\\");
+    EXPECT_EQ(TempFolder(), "C:\\some\\where\\");
+}
+
+TEST_F(KnownFoldersTest, FoldersAreAbsoluteExistingAndWithoutTrailingSeparator) {
+    for (const std::string& folder : {UserProfileFolder(), LocalAppDataFolder(), CommonAppDataFolder()}) {
+        SCOPED_TRACE(folder);
+        ASSERT_GE(folder.size(), 3u);
+        EXPECT_EQ(folder[1], ':');
+        EXPECT_NE(folder.back(), '\\');
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+    }
+    EXPECT_NE(UserProfileFolder(), CommonAppDataFolder());
+    EXPECT_EQ(LocalAppDataFolder().rfind(UserProfileFolder(), 0), 0u) << "the local data lies in the profile";
+}
+#else
 TEST_F(KnownFoldersTest, TempFolderHonoursTmpdirAndEndsInOneSeparator) {
     Set("TMPDIR", "/some/where");
     EXPECT_EQ(TempFolder(), "/some/where/");
@@ -49,6 +72,7 @@ TEST_F(KnownFoldersTest, CommonAppDataIsTheFirstAbsoluteXdgDataDir) {
     Set("XDG_DATA_DIRS", "::");
     EXPECT_EQ(CommonAppDataFolder(), "/usr/local/share");
 }
+#endif
 
 } // namespace
 } // namespace bs::platform

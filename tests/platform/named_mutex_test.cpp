@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -87,6 +89,23 @@ TEST_F(NamedMutexTest, EmptyNameIsUnnamedAndExcludesNobody) {
     EXPECT_FALSE(fs::exists(LockFolder())) << "an unnamed mutex needs no lock file";
 }
 
+#ifdef _WIN32
+// Windows: the mutex is a kernel object, no file; hostile names are names like any other.
+TEST_F(NamedMutexTest, HostileNamesAreOrdinaryNames) {
+    const std::string names[] = {"../../escape", "/etc/passwd", "..", ".", "a/b", std::string(5000, '.'),
+                                 "\xF0\x9F\x92\xA5"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 40));
+        bool first = false, second = true;
+        NamedMutex mutex = NamedMutex::Create(name, first);
+        NamedMutex again = NamedMutex::Create(name, second);
+        EXPECT_TRUE(first);
+        EXPECT_FALSE(second);
+    }
+    EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+#else
+// POSIX: the mutex is a locked file in a private folder.
 TEST_F(NamedMutexTest, HostileNamesStayInsideTheLockFolder) {
     const std::string names[] = {"../../escape",      "/etc/passwd", "..", ".", "a/b", "a\\b",
                                  std::string("x\0y", 3), std::string(5000, '.'), "\xF0\x9F\x92\xA5"};
@@ -147,6 +166,7 @@ TEST_F(NamedMutexTest, RefusesALockFolderOthersMayWriteOrThatIsALink) {
     EXPECT_THROW(NamedMutex::Create("game", createdNew), Error);
     EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
 }
+#endif
 
 } // namespace
 } // namespace bs::platform

@@ -7,11 +7,13 @@
 //                         was new, 11 when it existed
 //   BS_HELPER_MODE=wait   waits until the file given as the first argument exists
 //   BS_HELPER_MODE=signals exits 0 when no signal is blocked and SIGPIPE has its default action
+#ifndef _WIN32
 #include <signal.h>
-#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -23,8 +25,9 @@ int main(int argc, char** argv) {
     const std::string m = mode != nullptr ? mode : "";
     if (m == "args") {
         std::ofstream out(std::getenv("BS_HELPER_OUT"), std::ios::binary);
-        char cwd[4096];
-        out << (getcwd(cwd, sizeof cwd) != nullptr ? cwd : "?") << '\0';
+        std::error_code ec;
+        const std::filesystem::path cwd = std::filesystem::current_path(ec);
+        out << (ec ? std::string("?") : cwd.string()) << '\0';
         for (int i = 1; i < argc; ++i) out << argv[i] << '\0';
         return out ? 0 : 2;
     }
@@ -35,9 +38,11 @@ int main(int argc, char** argv) {
         return createdNew ? 10 : 11;
     }
     if (m == "wait" && argc > 1) {
-        while (access(argv[1], F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::error_code ec;
+        while (!std::filesystem::exists(argv[1], ec)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return 0;
     }
+#ifndef _WIN32
     if (m == "signals") {
         sigset_t blocked;
         struct sigaction pipe {};
@@ -45,5 +50,6 @@ int main(int argc, char** argv) {
             return 5;
         return sigismember(&blocked, SIGUSR1) == 0 && pipe.sa_handler == SIG_DFL ? 0 : 4;
     }
+#endif
     return 3;
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -99,6 +101,8 @@ TEST_F(ProcessTest, DestroyingTheObjectWaitsForARunningNotification) {
     EXPECT_TRUE(finished.load());
 }
 
+#ifndef _WIN32
+// Signal masks and dispositions are inherited across exec on POSIX only.
 TEST_F(ProcessTest, ChildStartsWithDefaultSignalsWhateverTheStarterBlocked) {
     Set("BS_HELPER_MODE", "signals");
     sigset_t block, old;
@@ -111,21 +115,26 @@ TEST_F(ProcessTest, ChildStartsWithDefaultSignalsWhateverTheStarterBlocked) {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     EXPECT_EQ(code, 0);
 }
+#endif
 
 TEST_F(ProcessTest, StartFailuresAreReported) {
     EXPECT_THROW(Process::Start({(root_ / "missing").string(), "", ""}), NotFoundError);
 
     const fs::path plain = root_ / "plain.txt";
     std::ofstream(plain) << "not a program";
+#ifdef _WIN32
+    EXPECT_THROW(Process::Start({plain.string(), "", ""}), Error); // not a valid program
+#else
     chmod(plain.c_str(), 0644);
     EXPECT_THROW(Process::Start({plain.string(), "", ""}), AccessDeniedError);
+#endif
 
     EXPECT_THROW(Process::Start({PLATFORM_HELPER, "", (root_ / "no-folder").string()}),
                  NotFoundError);
 }
 
 TEST(CurrentProcess, IdAndNameAreThoseOfThisProgram) {
-    EXPECT_EQ(CurrentProcessId(), static_cast<int>(getpid()));
+    EXPECT_EQ(CurrentProcessId(), bs::test::ProcessId());
     EXPECT_EQ(CurrentProcessName(), "platform_tests");
 }
 

@@ -1,28 +1,30 @@
 #pragma once
-// A fixture that points TMPDIR, HOME and the XDG folders at a fresh temporary folder, so no
-// test touches the real user's folders, and puts everything back afterwards.
+// A fixture that points TMPDIR, HOME and the XDG folders (Windows: TEMP and TMP) at a fresh
+// temporary folder, so no test touches the real user's folders, and puts everything back
+// afterwards.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "test_os.hpp"
+
 namespace bs::platform::test {
 
 class TempEnvironment : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
-                              "/bs-platform-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = bs::test::MakeUniqueFolder(std::filesystem::temp_directory_path(), "bs-platform-");
         for (const char* folder : {"tmp", "home", "run"})
             std::filesystem::create_directory(root_ / folder);
-        chmod((root_ / "run").c_str(), 0700);
+        std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
+#ifdef _WIN32
+        Set("TEMP", (root_ / "tmp").string());
+        Set("TMP", (root_ / "tmp").string());
+#endif
         Set("TMPDIR", (root_ / "tmp").string());
         Set("HOME", (root_ / "home").string());
         Set("XDG_RUNTIME_DIR", (root_ / "run").string());
@@ -32,13 +34,13 @@ protected:
 
     void TearDown() override {
         for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value) bs::test::SetEnv(name, *value);
+            else bs::test::UnsetEnv(name);
         }
         std::error_code ignored;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored))
             if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
-                chmod(entry.path().c_str(), 0700);
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(root_, ignored);
     }
 
@@ -48,8 +50,8 @@ protected:
             const char* old = std::getenv(name.c_str());
             saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
         }
-        if (value) setenv(name.c_str(), value->c_str(), 1);
-        else unsetenv(name.c_str());
+        if (value) bs::test::SetEnv(name, *value);
+        else bs::test::UnsetEnv(name);
     }
 
     std::filesystem::path root_;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <ostream>
 #include <string>
@@ -9,6 +12,21 @@
 namespace bs::platform {
 namespace {
 
+#ifdef _WIN32
+// Windows: the language is the user's UI setting, not the process environment.
+TEST(UiLanguage, IsTheUsersPreferredUiLanguageAsACultureName) {
+    const std::string name = UiCultureName();
+    ASSERT_GE(name.size(), 2u);
+    EXPECT_TRUE(name[0] >= 'a' && name[0] <= 'z') << name;
+    const std::wstring wide(name.begin(), name.end());
+    EXPECT_NE(LocaleNameToLCID(wide.c_str(), 0), 0u) << name;
+    ULONG count = 0, length = 0;
+    ASSERT_TRUE(GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &length));
+    std::wstring first(length, L'\0');
+    ASSERT_TRUE(GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, first.data(), &length));
+    EXPECT_EQ(wide, std::wstring(first.c_str()));
+}
+#else
 struct LanguageCase {
     const char* lcAll;
     const char* lcMessages;
@@ -54,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{nullptr, nullptr, "es_419.UTF-8", "es-419"},
         LanguageCase{nullptr, nullptr, "not-a-locale", ""},
         LanguageCase{nullptr, nullptr, "/etc/passwd", ""}));
+#endif
 
 } // namespace
 } // namespace bs::platform

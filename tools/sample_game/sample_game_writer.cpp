@@ -91,13 +91,13 @@ Json Package(const char* id, const char* location, std::int64_t version) {
     return Json{{"packageId", id}, {"packageLocation", location}, {"packageVersion", version}};
 }
 
-Json Manifest(const SampleGameOptions& o, const Json& binFiles) {
+Json Manifest(const SampleGameOptions& o, const std::string& runtimeName, const Json& binFiles) {
     return Json{
         {"manifestVersion", o.ManifestVersion},
         {"gameVersion", "1.0." + std::to_string(o.Revision)},
         {"friendlyGameVersion", "Sample 1." + std::to_string(o.Revision)},
         {"requiredSpaceMB", o.RequiredSpaceMB},
-        {"bootInfo", {{"exeLocation", kSampleRuntimeName}, {"useBaseFolderForSaves", true},
+        {"bootInfo", {{"exeLocation", runtimeName}, {"useBaseFolderForSaves", true},
                       {"extraArgs", o.ExtraArgs}, {"gameName", o.GameName},
                       {"wendlockLocation", ""}, {"nwjsFolderId", "sample-game"}}},
         {"config", {{"quenmarkPassword", kPackagePassword}, {"packageIv", kPackageIv},
@@ -129,9 +129,13 @@ void WriteSampleGame(const SampleGameOptions& o) {
     WritePackageFromFolder(staging / "content", out / kSamplePackageContent, kPackagePassword, kPackageIv);
     fs::remove_all(staging);
 
+    // The stand-in game keeps its own extension: "sample_game_runtime.exe" in the Windows build.
     const std::string runtimeName = std::string(kSampleRuntimeName) + o.Runtime.extension().string();
     fs::copy_file(o.Runtime, out / runtimeName, fs::copy_options::overwrite_existing);
-    if (!o.Bootstrapper.empty())
+    if (!o.Bootstrapper.empty() && o.BootstrapperFolder)
+        fs::copy(o.Bootstrapper.parent_path(), out,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    else if (!o.Bootstrapper.empty())
         fs::copy_file(o.Bootstrapper, out / o.Bootstrapper.filename(), fs::copy_options::overwrite_existing);
     Json binFiles = Json::array({Entry(runtimeName, out / runtimeName, "")});
     fs::create_directories(out / "BootAssets");
@@ -142,7 +146,7 @@ void WriteSampleGame(const SampleGameOptions& o) {
         fs::remove(out / "BootAssets/SplashImage.png");
     }
     WriteSaves(out / "UserData/save");
-    WriteEncryptedManifest(out / "GameConfig.pmcf", Manifest(o, binFiles).dump());
+    WriteEncryptedManifest(out / "GameConfig.pmcf", Manifest(o, runtimeName, binFiles).dump());
 }
 
 } // namespace bs::tools

@@ -13,6 +13,7 @@ namespace bs::tools {
 struct SampleGameOptions {
     std::filesystem::path OutDir;
     std::filesystem::path Bootstrapper;     // copied into OutDir; empty: not copied
+    bool BootstrapperFolder = false;        // also copy what lies beside it (Windows: Qt's DLLs)
     std::filesystem::path Runtime;          // the stand-in game executable to copy in
     std::string GameName = "Sample Game";
     bool TemporaryCache = true;

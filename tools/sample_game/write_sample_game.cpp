@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
     o.OutDir = argv[1];
     o.Runtime = SAMPLE_RUNTIME_PATH;
     o.Bootstrapper = SAMPLE_BOOTSTRAPPER_PATH;
+#ifdef SAMPLE_BOOTSTRAPPER_FOLDER
+    o.BootstrapperFolder = true;
+#endif
     try {
         for (int i = 2; i < argc; ++i) {
             const std::string a = argv[i];
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
             else if (a == "--extra-args") o.ExtraArgs = value();
             else if (a == "--version") o.ManifestVersion = std::stoi(value());
             else if (a == "--no-splash") o.Splash = false;
-            else if (a == "--no-bootstrapper") o.Bootstrapper.clear();
+            else if (a == "--no-bootstrapper") { o.Bootstrapper.clear(); o.BootstrapperFolder = false; }
             else throw std::invalid_argument("unknown option " + a);
         }
         bs::tools::WriteSampleGame(o);

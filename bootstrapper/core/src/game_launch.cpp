@@ -59,7 +59,7 @@ void BootWorkflow::LaunchGame(bool quickLoad, IDialogService& dialogs) {
 void BootWorkflow::OnGameExited() {
     try {
         // A folder that is already gone is nothing to report.
-        if (UsesTemporaryCache()) platform::RemoveTree(vm_.RunCacheFolder());
+        if (UsesTemporaryCache()) platform::RemoveTreeRetrying(vm_.RunCacheFolder());
     } catch (const std::exception& error) {
         // The run still ends: the player is told, rather than left with a hidden, idle program.
         WriteConsoleLine(ErrorText(error));

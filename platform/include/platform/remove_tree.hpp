@@ -1,5 +1,6 @@
 #pragma once
 // Deleting a folder with everything below it, without ever following a link.
+#include <chrono>
 #include <string_view>
 
 namespace bs::platform {
@@ -11,5 +12,11 @@ namespace bs::platform {
 // that could not be deleted; what was deleted before stays deleted. Not safe against another
 // thread filling the same folder at the same time.
 bool RemoveTree(std::string_view path);
+
+// RemoveTree, tried again after `pause` while an entry is held by another process (a virus
+// scanner or a helper of the game often keeps a file open for a moment on Windows), at most
+// `attempts` times in all; the last error is thrown. Other errors are thrown at once.
+bool RemoveTreeRetrying(std::string_view path, int attempts = 20,
+                        std::chrono::milliseconds pause = std::chrono::milliseconds(250));
 
 } // namespace bs::platform
