@@ -3,10 +3,11 @@
 # once (scripts/windows-deps.sh, cached under $HOME/.cache), builds the whole project for Windows
 # in build-win/ (-Werror), gathers the distributable folder build-win/dist/, and runs every test
 # program and the end-to-end tests of the real bootstrapper.exe under Wine on a virtual display.
-# Usage: scripts/windows.sh [build-dir]
+# Usage: scripts/windows.sh [build-dir] [extra cmake args...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-"$root/build-win"}
+shift || true
 jobs=$(nproc)
 [ "$jobs" -le 8 ] || jobs=8
 start=$SECONDS
@@ -41,7 +42,7 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DBOOTSTRAPPER_WIN_DEPS="$deps" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DBOOTSTRAPPER_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DBOOTSTRAPPER_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 cmake --build "$build" --target dist
 echo "windows: built ($((SECONDS - start)) s); the program's folder is $build/dist"

@@ -48,7 +48,9 @@ void ReadEncryptedDocument(const std::filesystem::path& path, std::string_view p
                            std::stop_token stop, MetadataKeyMaterial& material,
                            MetadataKeyPrefetch* prefetch) {
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) throw NotFoundError(std::string(notFoundMessage));
+    // A name ending in a separator is never a file (Windows' stat would still find the file).
+    if (path.empty() || !path.has_filename() || !std::filesystem::is_regular_file(path, ec))
+        throw NotFoundError(std::string(notFoundMessage));
 
     auto file = std::make_unique<io::FileSource>(path, stop);
     Wipe wipe(material);

@@ -17,10 +17,11 @@ using tools::TarFormat;
 
 class TarFormsTest : public test::ScratchTest {
 protected:
-    void UnpackTar(const std::string& tar) {
+    void UnpackTar(const std::string& tar, const fs::path& dest) {
         tools::WriteFile(Pkg(), tools::PackageBytes(tar, "", ""));
-        PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
+        PackageUtilities::DecompressPackageToFolderAsync(Pkg(), dest, "", "");
     }
+    void UnpackTar(const std::string& tar) { UnpackTar(tar, Dest()); }
     static std::string EndOfStreamMessage() { return "Unable to read beyond the end of the stream."; }
 };
 
@@ -54,9 +55,10 @@ TEST_F(TarFormsTest, VeryLongNamesFromPaxAndGnuAreTakenWhole) {
     }
     name += "leaf.bin";
     for (const TarFormat format : {TarFormat::Pax, TarFormat::Gnu}) {
-        fs::remove_all(bs::test::LongForm(Dest())); // deeper than 260 characters
-        UnpackTar(tools::TarBytes({{.Name = name, .Data = "whole"}}, format));
-        EXPECT_EQ(ReadText(bs::test::LongForm(Dest() / name)), "whole");
+        // A folder of its own per form: MinGW's remove_all cannot empty a tree this deep.
+        const fs::path dest = Root() / ("dest-" + std::to_string(static_cast<int>(format)));
+        UnpackTar(tools::TarBytes({{.Name = name, .Data = "whole"}}, format), dest);
+        EXPECT_EQ(ReadText(bs::test::LongForm(dest / name)), "whole");
     }
 }
 

@@ -16,9 +16,10 @@ namespace bs::package::test {
 void ScratchTest::SetUp() {
     static std::atomic<int> counter{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() /
-            ("bs_package_" + std::to_string(bs::test::ProcessId()) + "_" + std::to_string(counter++) + "_" + info->name());
-    std::filesystem::remove_all(bs::test::LongForm(root_));
+    // Process ids repeat quickly under Wine: a random part keeps each run's folders apart.
+    root_ = bs::test::MakeUniqueFolder(std::filesystem::temp_directory_path(),
+                                       "bs_package_" + std::to_string(bs::test::ProcessId()) + "_" +
+                                           std::to_string(counter++) + "_" + info->name() + "_");
     std::filesystem::create_directories(root_ / "home");
     bs::test::SetEnv("HOME", (root_ / "home").string());
 }

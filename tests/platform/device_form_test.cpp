@@ -18,7 +18,9 @@ TEST(DeviceForm, IsZeroWhereTheSystemCannotTell) {
 #endif
     std::uint32_t form = 99;
     EXPECT_NO_THROW(form = DeviceForm());
-    if (!known) EXPECT_EQ(form, 0u);
+    if (!known) {
+        EXPECT_EQ(form, 0u);
+    }
     EXPECT_EQ(DeviceForm(), form) << "the form does not change while the program runs";
 }
 

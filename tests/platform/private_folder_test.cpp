@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,17 @@ namespace fs = std::filesystem;
 
 class PrivateFolderTest : public test::TempEnvironment {};
 
+#ifdef _WIN32
+// Windows: the folder's rules come from the system (the per-user temporary folder is private).
+TEST_F(PrivateFolderTest, MissingParentsAreMadeAndAnExistingFolderStays) {
+    const fs::path folder = root_ / "tmp" / "a" / "b" / "cache/";
+    CreatePrivateFolder(folder.string());
+    EXPECT_TRUE(fs::is_directory(root_ / "tmp" / "a" / "b" / "cache"));
+    std::ofstream(root_ / "tmp" / "a" / "b" / "cache" / "kept") << "x";
+    CreatePrivateFolder(folder.string());
+    EXPECT_TRUE(fs::exists(root_ / "tmp" / "a" / "b" / "cache" / "kept"));
+}
+#else
 mode_t ModeOf(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
@@ -39,12 +52,19 @@ TEST_F(PrivateFolderTest, MissingParentsAreMadeAndAnExistingFolderStaysAsItIs) {
     CreatePrivateFolder((root_ / "tmp" / "shared").string());
     EXPECT_EQ(ModeOf(root_ / "tmp" / "shared"), 0755u);
 }
+#endif
 
 TEST_F(PrivateFolderTest, AFileOrALinkInTheWayIsRefused) {
     std::ofstream(root_ / "tmp" / "file") << "x";
     EXPECT_THROW(CreatePrivateFolder((root_ / "tmp" / "file").string()), IoError);
     fs::create_directory(root_ / "elsewhere");
-    fs::create_directory_symlink(root_ / "elsewhere", root_ / "tmp" / "link");
+    if (const auto error = bs::test::MakeSymlink(root_ / "elsewhere", root_ / "tmp" / "link", true)) {
+#ifdef _WIN32
+        GTEST_SKIP() << "Wine cannot make a usable folder link (CreateSymbolicLinkW: " << error.message() << ")";
+#else
+        FAIL() << error.message();
+#endif
+    }
     EXPECT_THROW(CreatePrivateFolder((root_ / "tmp" / "link").string()), IoError);
 }
 
