@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
@@ -79,11 +82,20 @@ TEST_F(ProcessTest, DestroyingTheObjectStopsWatchingAndNoNotificationComes) {
     auto process = Process::Start({PLATFORM_HELPER, "\"" + flag + "\"", ""}, [&] { ++calls; });
     EXPECT_FALSE(process->HasExited());
     EXPECT_EQ(process->ExitCode(), -1);
-    const pid_t pid = process->Id();
+    const int pid = process->Id();
     process.reset();  // returns while the child still runs
     std::ofstream(flag).put('x');
+#ifdef _WIN32
+    // Windows: the child is waited for through a handle of our own.
+    HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (child != nullptr) {
+        EXPECT_EQ(WaitForSingleObject(child, 60000), WAIT_OBJECT_0);
+        CloseHandle(child);
+    }
+#else
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);  // the stopped watcher left the child to us
+#endif
     EXPECT_EQ(calls.load(), 0);
 }
 
