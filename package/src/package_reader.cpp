@@ -1,5 +1,6 @@
 #include "package/package_reader.hpp"
 
+#include <optional>
 #include <openssl/crypto.h>
 
 #include <algorithm>
@@ -47,7 +48,9 @@ void CompareAndWrite(TarReader& reader, const TarEntryHeader& header, const Entr
     std::future<Digest> onDisk = worker.Start(target.Path, token);
     io::Blake3Hasher hasher;
     const auto streamedDiffers = [&] { return !SameDigest(hasher.finalize(), onDisk.get()); };
-    io::FileSource old(target.Path);
+    // Every handle on the old file is closed before the new one is renamed over it: Windows
+    // refuses to replace a file that is still open.
+    std::optional<io::FileSource> old(std::in_place, target.Path);
     std::uint64_t matched = 0;
     std::span<const std::byte> chunk;
     for (;;) {
@@ -60,20 +63,27 @@ void CompareAndWrite(TarReader& reader, const TarEntryHeader& header, const Entr
             return;
         }
         hasher.update(chunk);
-        if (!ReadSame(old, chunk, scratch)) {
+        if (!ReadSame(*old, chunk, scratch)) {
             break;
         }
         matched += chunk.size();
     }
-    io::FileSource prefix(target.Path);
+    old.reset();
+    std::optional<io::FileSource> prefix;
+    if (matched > 0) {
+        prefix.emplace(target.Path);
+    }
     bool chunkPending = true;
     const DataPull data = [&]() -> std::span<const std::byte> {
         if (matched > 0) {
-            const std::size_t n = prefix.Read(std::span(scratch).first(std::min<std::uint64_t>(matched, scratch.size())));
+            const std::size_t n = prefix->Read(std::span(scratch).first(std::min<std::uint64_t>(matched, scratch.size())));
             if (n == 0) {
                 throw IoError("The file '" + target.Path.string() + "' changed while it was compared.");
             }
             matched -= n;
+            if (matched == 0) {
+                prefix.reset();
+            }
             return std::span(scratch).first(n);
         }
         if (std::exchange(chunkPending, false)) {
