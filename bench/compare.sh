@@ -83,15 +83,18 @@ encrypt() { [[ "$2" -nt "$1" ]] || openssl enc -aes-256-cbc -K "$key" -iv "$iv" 
 encrypt "$main/pkg.tar.br" "$main/pkg.tar.br.pkgaes"
 encrypt "$small/pkg.tar.br" "$small/pkg.tar.br.pkgaes"
 
-# The main data set's files again as four packages of about equal size (largest files first, each
-# to the lightest package), tarred and compressed as gen_dataset.sh does.
+# The main data set's files again as four packages of the same mix: within each kind of file (its
+# extension), largest first, each file to the package holding the fewest bytes of that kind. Kinds
+# differ widely in decoding cost (incompressible media against text), so equal bytes alone would
+# leave one package with most of the decoding work.
 quarters="$main/quarters"
-if [[ ! -f "$quarters/done" ]]; then
+if [[ ! -f "$quarters/done-by-kind" ]]; then
   log "splitting the main data set into four packages"
   rm -rf "$quarters" && mkdir -p "$quarters"
   (cd "$main" && find data -type f -printf '%s %p\n') | sort -rn | awk -v dir="$quarters" '
-    { best = 0; for (i = 1; i < 4; i++) if (load[i] < load[best]) best = i
-      load[best] += $1; print $2 > (dir "/list" best) }'
+    { kind = $2; sub(/.*\//, "", kind); if (!sub(/.*\./, "", kind)) kind = ""
+      best = 0; for (i = 1; i < 4; i++) if (load[kind, i] < load[kind, best]) best = i
+      load[kind, best] += $1; print $2 > (dir "/list" best) }'
   for i in 0 1 2 3; do
     (tar --format=pax --pax-option='atime:=0,ctime:=0' --sort=name --mtime=@0 --owner=0 --group=0 \
          --numeric-owner -C "$main" -cf - -T "$quarters/list$i" |
@@ -99,7 +102,7 @@ if [[ ! -f "$quarters/done" ]]; then
        encrypt "$quarters/pkg$i.tar.br" "$quarters/pkg$i.tar.br.pkgaes") &
   done
   wait
-  touch "$quarters/done"
+  touch "$quarters/done-by-kind"
 fi
 
 # Sample games: one with the main data set in a lasting cache (start with an up-to-date cache),
