@@ -4,8 +4,11 @@
 # in build-win/ (-Werror), gathers the distributable folder build-win/dist/, and runs every test
 # program and the end-to-end tests of the real bootstrapper.exe under Wine on a virtual display.
 # Usage: scripts/windows.sh [build-dir] [extra cmake args...]
+#        scripts/windows.sh --deps-only   (installs the host packages and builds the dependencies)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+deps_only=false
+if [ "${1:-}" = --deps-only ]; then deps_only=true; shift; fi
 build=${1:-"$root/build-win"}
 shift || true
 jobs=$(nproc)
@@ -30,6 +33,7 @@ fi
 
 deps=$(BOOTSTRAPPER_JOBS=$jobs bash "$root/scripts/windows-deps.sh" | tail -n 1)
 echo "windows: dependencies in $deps ($((SECONDS - start)) s)"
+! $deps_only || exit 0
 export BOOTSTRAPPER_WIN_DEPS=$deps
 
 # Wine: a private prefix inside the build folder, quiet, finding Qt's and the compiler's DLLs.
