@@ -1,6 +1,9 @@
 #include "core/file_verification.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <numeric>
 
 #include "common/errors.hpp"
 #include "core/utilities_metadata.hpp"
@@ -23,11 +26,29 @@ FileStatus CheckEntry(const std::shared_ptr<data::FileEntry>& entry, const std::
     return Utilities::CheckFile(path, entry->FileHash) ? FileStatus::Intact : FileStatus::Altered;
 }
 
+std::uint64_t SizeOnDisk(const std::shared_ptr<data::FileEntry>& entry, const std::string& baseFolder) {
+    if (!entry || !entry->FileName) {
+        return 0;
+    }
+    std::error_code error;
+    const std::uintmax_t size =
+        std::filesystem::file_size(PathFromUtf8(JoinPath({baseFolder, ToNativeSeparators(*entry->FileName)})), error);
+    return error ? 0 : size;
+}
+
+// The files are checked largest first: a large file met near the end would be hashed by one
+// thread while the others have nothing left to do.
 std::vector<FileStatus> CheckEntriesBelow(const data::RecordList<data::FileEntry>& entries,
                                           const std::string& baseFolder, std::stop_token stop) {
+    std::vector<std::uint64_t> sizes(entries.size(), 0);
+    detail::ParallelForEachIndex(entries.size(), stop, [&](std::size_t i) { sizes[i] = SizeOnDisk(entries[i], baseFolder); });
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+
     std::vector<FileStatus> slots(entries.size(), FileStatus::Intact);
-    detail::ParallelForEachIndex(entries.size(), std::move(stop), [&](std::size_t i) {
-        slots[i] = CheckEntry(entries[i], baseFolder);
+    detail::ParallelForEachIndex(entries.size(), std::move(stop), [&](std::size_t k) {
+        slots[order[k]] = CheckEntry(entries[order[k]], baseFolder);
     });
     return slots;
 }
