@@ -7,9 +7,8 @@ function(bs_add_test name)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_os.cpp)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} bs::test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     BOOTSTRAPPER_VECTORS_DIR="${BOOTSTRAPPER_HOST_ROOT}${BOOTSTRAPPER_VECTORS_DIR}"
     BOOTSTRAPPER_SOURCE_DIR="${BOOTSTRAPPER_HOST_ROOT}${PROJECT_SOURCE_DIR}")

@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-"$root/build"}" && pwd)
-programs=(tests/platform/platform_tests tests/core/core_tests)
+programs=(tests/support/support_tests tests/platform/platform_tests tests/core/core_tests)
 filter='*Unprivileged*'
 
 scratch=$(mktemp -d)

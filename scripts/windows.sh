@@ -68,6 +68,6 @@ export DISPLAY=$display
 # run here yet: their Windows forms are unfinished (see the README).
 status=0
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 \
-  -R '^(common|io|data|package|platform|kdf)_tests$' || status=$?
+  -R '^(support|common|io|data|package|platform|kdf)_tests$' || status=$?
 echo "windows: tests ended with $status ($((SECONDS - start)) s)"
 exit $status

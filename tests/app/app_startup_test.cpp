@@ -6,15 +6,13 @@
 #include <QLabel>
 #include <QStyle>
 #include <QTimer>
-#include <cstdlib>
-#include <filesystem>
 
 #include "app.hpp"
 #include "core/metadata_handler.hpp"
 #include "core/package_manager.hpp"
 #include "main_window.hpp"
 #include "qt_dialog_service.hpp"
-#include "qt_test_support.hpp"
+#include "scratch_environment.hpp"
 #include "test_os.hpp"
 
 namespace bs::app {
@@ -35,12 +33,8 @@ public:
 };
 
 TEST(AppStartup, ServicesWindowFontAndExitCode) {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        bs::test::SetEnv("QT_QPA_PLATFORM", "offscreen");
-    const std::string scratch =
-        bs::test::MakeUniqueFolder(std::filesystem::temp_directory_path(), "bs-app-startup-").string();
-    for (const char* name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-        bs::test::SetEnv(name, scratch);
+    bs::test::ScratchEnvironment scratch;
+    if (!bs::test::GetEnv("QT_QPA_PLATFORM")) scratch.Set("QT_QPA_PLATFORM", "offscreen");
     // Qt's own options reach the program, never Qt: the platform stays the one of the
     // environment, and neither the style nor the layout direction changes.
     const std::vector<std::string> args{"bootstrapper", "-platform", "x", "-style", "windows", "-reverse",
@@ -48,7 +42,7 @@ TEST(AppStartup, ServicesWindowFontAndExitCode) {
     App app(args);
     EXPECT_EQ(app.CommandLineArgs(), args);
     EXPECT_EQ(QCoreApplication::arguments(), QStringList{"bootstrapper"});
-    EXPECT_EQ(QGuiApplication::platformName(), QString::fromUtf8(std::getenv("QT_QPA_PLATFORM")));
+    EXPECT_EQ(QGuiApplication::platformName(), QString::fromStdString(bs::test::GetEnv("QT_QPA_PLATFORM").value_or("")));
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(QApplication::style()->name(), "fusion");
     EXPECT_EQ(app.Services(), nullptr);  // none before start-up has completed
@@ -82,8 +76,6 @@ TEST(AppStartup, ServicesWindowFontAndExitCode) {
     QObject::disconnect(window, &MainWindow::Loaded, nullptr, nullptr);
     QTimer::singleShot(0, [&] { app.ShutdownLifetime(0); });
     EXPECT_EQ(QApplication::exec(), 0);
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
 }
 
 } // namespace

@@ -3,21 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QImageWriter>
-#include <fstream>
 
 #include "core/main_window_view_model.hpp"
 #include "qt_image_loader.hpp"
 #include "qt_test_support.hpp"
+#include "test_files.hpp"
 
 namespace bs::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ImagesTest : public testing::TempFolders {
+class ImagesTest : public testing::AppTest {
 protected:
     void SetUp() override {
-        TempFolders::SetUp();
         host.folder = Root() / "game";
         fs::create_directories(assets());
     }
@@ -26,7 +25,7 @@ protected:
         ASSERT_TRUE(testing::GradientPicture(width, height).save(QString::fromStdString((assets() / name).string())))
             << name;
     }
-    void Junk(const char* name) { std::ofstream(assets() / name) << "not a picture"; }
+    void Junk(const char* name) { bs::test::WriteBytes(assets() / name, "not a picture"); }
 
     testing::TestHost host;
     QtImageLoader loader;

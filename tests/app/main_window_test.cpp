@@ -22,24 +22,18 @@
 #include "qt_image_loader.hpp"
 #include "qt_ui_dispatcher.hpp"
 #include "qt_test_support.hpp"
-#include "test_os.hpp"
 
 namespace bs::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-class MainWindowTest : public testing::TempFolders {
+class MainWindowTest : public testing::AppTest {
 protected:
     void SetUp() override {
-        TempFolders::SetUp();
-        bs::test::SetEnv("LC_ALL", "en_US.UTF-8");
+        Set("LC_ALL", "en_US.UTF-8");
         host.folder = Root() / "game";
         fs::create_directories(host.folder / "BootAssets");
-    }
-    void TearDown() override {
-        bs::test::UnsetEnv("LC_ALL");
-        TempFolders::TearDown();
     }
     void SplashPicture(int width, int height) {
         const auto path = host.folder / "BootAssets" / "SplashImage.png";
@@ -290,7 +284,7 @@ TEST_F(MainWindowTest, DialogServiceShowsTheViewModelsWindow) {
 namespace bs::app {
 namespace {
 
-class QtUiDispatcherTest : public testing::TempFolders {};
+class QtUiDispatcherTest : public testing::AppTest {};
 
 TEST_F(QtUiDispatcherTest, InvokeRunsOnTheUiThreadUntilClosedThenFails) {
     QtUiDispatcher dispatcher;

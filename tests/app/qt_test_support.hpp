@@ -1,7 +1,7 @@
 #pragma once
 // Test support for the Qt side: one QApplication per test program (the platform given by
-// QT_QPA_PLATFORM, "offscreen" when unset), temporary HOME/TMPDIR/XDG_* folders, a host for the
-// view model and picture files written with Qt.
+// QT_QPA_PLATFORM, "offscreen" when unset), a fixture that makes it in a scratch environment, a
+// host for the view model and picture files written with Qt.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,16 +10,13 @@
 #include <QImage>
 #include <QPainter>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <optional>
-#include <random>
 #include <string>
 #include <thread>
 
 #include "core/app_host.hpp"
 #include "qt_ui_dispatcher.hpp"
+#include "scratch_environment.hpp"
 #include "test_os.hpp"
 
 namespace bs::app::testing {
@@ -29,7 +26,7 @@ namespace fs = std::filesystem;
 inline QApplication& EnsureApplication() {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return *existing;
-    if (!std::getenv("QT_QPA_PLATFORM"))
+    if (!bs::test::GetEnv("QT_QPA_PLATFORM"))
         bs::test::SetEnv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "app_tests";
@@ -51,32 +48,10 @@ bool ProcessUntil(F done, std::chrono::milliseconds limit = std::chrono::seconds
     return done();
 }
 
-class TempFolders : public ::testing::Test {
+// The app tests' fixture: a scratch environment, then the program's one QApplication.
+class AppTest : public bs::test::ScratchTest {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        root_ = fs::temp_directory_path() / ("bs-app-test-" + std::to_string(random()));
-        fs::create_directories(root_);
-        for (const char* name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME",
-                                 "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            fs::create_directories(root_ / name);
-            bs::test::SetEnv(name, (root_ / name).string());
-        }
-        EnsureApplication();
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_)
-            value ? bs::test::SetEnv(name.c_str(), value->c_str()) : bs::test::UnsetEnv(name.c_str());
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    const fs::path& Root() const { return root_; }
-
-private:
-    fs::path root_;
-    std::map<std::string, std::optional<std::string>> saved_;
+    AppTest() { EnsureApplication(); }
 };
 
 class TestHost final : public core::IAppHost {

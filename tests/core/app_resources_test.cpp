@@ -2,13 +2,10 @@
 
 #include "common/errors.hpp"
 #include "core/app_resources.hpp"
-#include "services_test_support.hpp"
-#include "test_os.hpp"
+#include "scratch_environment.hpp"
 
 namespace bs::core {
 namespace {
-
-using testing::ServicesTest;
 
 struct CultureCase {
     const char* culture;
@@ -115,38 +112,24 @@ TEST(AppResourcesManager, UnknownKeysAreEmptyAndTheManagerIsOne) {
     EXPECT_EQ(&manager, &AppResources::ResourceManager());
 }
 
-class AppResourcesAccessors : public ServicesTest {
+class AppResourcesAccessors : public bs::test::ScratchTest {
 protected:
     void SetUp() override {
-        ServicesTest::SetUp();
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            bs::test::UnsetEnv(name);
-        }
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) Set(name, std::nullopt);
     }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            value ? bs::test::SetEnv(name.c_str(), value->c_str()) : bs::test::UnsetEnv(name.c_str());
-        }
-        ServicesTest::TearDown();
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(AppResourcesAccessors, LanguageIsTakenAtTheMomentOfUse) {
-    bs::test::SetEnv("LANG", "el_GR.UTF-8");
+    Set("LANG", "el_GR.UTF-8");
     EXPECT_EQ(AppResources::AppTitleString(), "Ξεκινάει το παιχνίδι...");
     EXPECT_EQ(AppResources::LoadDataString(), "Φόρτωση δεδομένων");
-    bs::test::SetEnv("LANG", "fr_FR.UTF-8");
+    Set("LANG", "fr_FR.UTF-8");
     EXPECT_EQ(AppResources::AppTitleString(), "Starting up the game...");
     EXPECT_EQ(AppResources::LoadDataString(), "Loading data...");
 }
 
 TEST_F(AppResourcesAccessors, EnglishAccessorsReturnTheStoredTexts) {
-    bs::test::SetEnv("LANG", "en_US.UTF-8");
+    Set("LANG", "en_US.UTF-8");
     EXPECT_EQ(AppResources::AccessDeniedErrorString(), "You do not have permission to write to {0}.");
     EXPECT_EQ(AppResources::AppAlreadyRunning(), "The game is already running.");
     EXPECT_EQ(AppResources::CheckUpdatesString(), "Checking for updates...");
@@ -168,8 +151,8 @@ TEST_F(AppResourcesAccessors, EnglishAccessorsReturnTheStoredTexts) {
 }
 
 TEST_F(AppResourcesAccessors, GreekTextsKeepTheirPlaceholders) {
-    bs::test::SetEnv("LC_ALL", "el_GR.UTF-8");
-    bs::test::SetEnv("LANG", "en_US.UTF-8");
+    Set("LC_ALL", "el_GR.UTF-8");
+    Set("LANG", "en_US.UTF-8");
     EXPECT_EQ(AppResources::NotEnoughSpaceErrorString(),
               "Πρέπει να έχετε τουλάχιστον {0} MB ελεύθερο χώρο στον {1}.");
     EXPECT_EQ(AppResources::DriveNotFound(), "Ο δίσκος {0} δεν βρέθηκε.");

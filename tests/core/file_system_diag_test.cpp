@@ -4,7 +4,7 @@
 
 #include "common/errors.hpp"
 #include "core/file_system_diag.hpp"
-#include "services_test_support.hpp"
+#include "scratch_environment.hpp"
 #include "test_os.hpp"
 
 #include <unistd.h>
@@ -12,7 +12,6 @@
 namespace bs::core {
 namespace {
 
-using testing::ServicesTest;
 constexpr std::uint64_t MB = 1048576;
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
@@ -50,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveCase{true, true, ~0ull, kMax / static_cast<std::int64_t>(MB) + 1, 3},
                       DriveCase{true, true, ~0ull, kMax, 3}));
 
-class WindowsFileSystemDiagTest : public ServicesTest {};
+class WindowsFileSystemDiagTest : public bs::test::ScratchTest {};
 
 TEST_F(WindowsFileSystemDiagTest, ChecksARealFolder) {
     WindowsFileSystemDiag diag;

@@ -9,14 +9,15 @@
 #include "core/file_verification.hpp"
 #include "core/utilities_metadata.hpp"
 #include "data/pellmoor_utilities.hpp"
-#include "services_test_support.hpp"
-#include "tools/metadata_writer.hpp"
+#include "scratch_environment.hpp"
+#include "test_files.hpp"
 #include "test_os.hpp"
+#include "tools/metadata_writer.hpp"
 
 namespace bs::core {
 namespace {
 
-using testing::ServicesTest;
+using bs::test::WriteBytes;
 namespace fs = std::filesystem;
 
 constexpr const char* kEmptyHash = "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262";
@@ -32,14 +33,13 @@ std::string Upper(std::string text) {
     return text;
 }
 
-class FileVerification : public ServicesTest {
+class FileVerification : public bs::test::ScratchTest {
 protected:
     void SetUp() override {
-        ServicesTest::SetUp();
         base_ = Root() / "base";
-        WriteText(base_ / "intact.bin", "intact content");
-        WriteText(base_ / "altered.bin", "altered content");
-        WriteText(base_ / "data" / "sub" / "a.bin", "");
+        WriteBytes(base_ / "intact.bin", "intact content");
+        WriteBytes(base_ / "altered.bin", "altered content");
+        WriteBytes(base_ / "data" / "sub" / "a.bin", "");
         intact_ = HashOf(base_ / "intact.bin");
     }
 
@@ -95,7 +95,7 @@ TEST_F(FileVerification, ManyEntriesKeepTheirOrder) {
     const std::size_t count = 8 * std::max(1u, std::thread::hardware_concurrency()) + 3;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string name = "many/f" + std::to_string(i);
-        if (i % 3 != 1) WriteText(base_ / name, "content " + std::to_string(i));
+        if (i % 3 != 1) WriteBytes(base_ / name, "content " + std::to_string(i));
         const std::string hash = i % 3 == 0 ? HashOf(base_ / name) : std::string(kEmptyHash);
         entries.push_back(Entry(name, hash));
         expected.push_back(static_cast<FileStatus>(i % 3));
@@ -150,8 +150,8 @@ protected:
     void SetUp() override {
         FileVerification::SetUp();
         cache_ = Root() / "cache";
-        WriteText(cache_ / "GameData" / "www" / "a.txt", "alpha");
-        WriteText(cache_ / "GameData" / "b.txt", "beta");
+        WriteBytes(cache_ / "GameData" / "www" / "a.txt", "alpha");
+        WriteBytes(cache_ / "GameData" / "b.txt", "beta");
     }
     void WriteCatalog(const std::string& json) {
         tools::WriteEncryptedCatalog(cache_ / "GameData" / "FileCatalog.pmfc2", json);
@@ -167,7 +167,7 @@ protected:
 TEST_F(CacheIntegrity, ChecksTheCatalogBelowGameData) {
     WriteCatalog(Json(HashOf(cache_ / "GameData" / "www" / "a.txt")));
     EXPECT_EQ(Value(CheckCacheIntegrity(cache_.string())), 0);
-    WriteText(cache_ / "GameData" / "www" / "a.txt", "changed");
+    WriteBytes(cache_ / "GameData" / "www" / "a.txt", "changed");
     EXPECT_EQ(Value(CheckCacheIntegrity(cache_.string())), 2);
     fs::remove(cache_ / "GameData" / "www" / "a.txt");
     EXPECT_EQ(Value(CheckCacheIntegrity(cache_.string())), 1);

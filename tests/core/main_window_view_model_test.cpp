@@ -10,8 +10,7 @@
 
 #include "core/app_resources.hpp"
 #include "core/main_window_view_model.hpp"
-#include "services_test_support.hpp"
-#include "test_os.hpp"
+#include "scratch_environment.hpp"
 
 namespace bs::core {
 namespace {
@@ -65,17 +64,12 @@ std::string TagOf(const std::shared_ptr<UiImage>& image) {
     return tagged ? tagged->tag : "none";
 }
 
-class ViewModelTest : public testing::ServicesTest {
+class ViewModelTest : public bs::test::ScratchTest {
 protected:
     void SetUp() override {
-        ServicesTest::SetUp();
-        bs::test::SetEnv("LC_ALL", "en_US.UTF-8");
+        Set("LC_ALL", "en_US.UTF-8");
         host.folder = Root() / "game";
         fs::create_directories(host.folder / "BootAssets");
-    }
-    void TearDown() override {
-        bs::test::UnsetEnv("LC_ALL");
-        ServicesTest::TearDown();
     }
     void Asset(const std::string& name, const std::string& content) {
         std::ofstream(host.folder / "BootAssets" / name) << content << "\n";
@@ -106,7 +100,7 @@ TEST_F(ViewModelTest, ConstructionSetsTheDefaults) {
 }
 
 TEST_F(ViewModelTest, DefaultTitleFollowsTheUiLanguageAtConstruction) {
-    bs::test::SetEnv("LC_ALL", "el_GR.UTF-8");
+    Set("LC_ALL", "el_GR.UTF-8");
     MainWindowViewModel greek(host, images);
     EXPECT_EQ(greek.WindowTitle(), "Ξεκινάει το παιχνίδι...");
 }

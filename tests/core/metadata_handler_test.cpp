@@ -5,16 +5,17 @@
 #include "core/utilities_metadata.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/program_folder.hpp"
-#include "services_test_support.hpp"
+#include "scratch_environment.hpp"
+#include "test_files.hpp"
 #include "tools/metadata_writer.hpp"
 
 namespace bs::core {
 namespace {
 
-using testing::ServicesTest;
+using bs::test::WriteBytes;
 namespace fs = std::filesystem;
 
-class MetadataHandlerTest : public ServicesTest {
+class MetadataHandlerTest : public bs::test::ScratchTest {
 protected:
     data::QuenmarkManifest& M() { return *handler_.Manifest(); }
     MetadataHandler handler_;
@@ -143,7 +144,7 @@ TEST_F(MetadataHandlerTest, SaveFolderFollowsItsBase) {
 }
 
 TEST_F(MetadataHandlerTest, RuntimeFolderThatCannotBeCreatedIsAnError) {
-    WriteText(Root() / "home" / ".config" / "blocker", "a file where a folder should be");
+    WriteBytes(Root() / "home" / ".config" / "blocker", "a file where a folder should be");
     M().BootInfo->NwjsFolderId = "blocker/game-runtime";
     EXPECT_THROW(handler_.GetBrowserUserDataRoot(), fs::filesystem_error);
 }

@@ -2,31 +2,33 @@
 
 #include "core/package_manager.hpp"
 #include "platform/known_folders.hpp"
+#include "scratch_environment.hpp"
 #include "services_test_support.hpp"
+#include "test_files.hpp"
 
 namespace bs::core {
 namespace {
 
+using bs::test::ReadBytes;
+using bs::test::WriteBytes;
 using testing::FakeMetadataHandler;
-using testing::ServicesTest;
 namespace fs = std::filesystem;
 
 constexpr const char* kList = "InstalledPackagesList.json";
 
-class DeleteCacheTest : public ServicesTest {
+class DeleteCacheTest : public bs::test::ScratchTest {
 protected:
     void SetUp() override {
-        ServicesTest::SetUp();
         metadata_ = std::make_shared<FakeMetadataHandler>();
         outside_ = Root() / "outside";
-        WriteText(outside_ / "precious.txt", "keep me");
+        WriteBytes(outside_ / "precious.txt", "keep me");
     }
 
     // A cache folder holding game data, our list, a foreign file and links that point outside.
     void Fill(const fs::path& folder, bool withList, bool withForeign = true) {
-        WriteText(folder / "GameData" / "www" / "a.js", "a");
-        if (withList) WriteText(folder / kList, "{}");
-        if (withForeign) WriteText(folder / "foreign" / "data.txt", "someone else's");
+        WriteBytes(folder / "GameData" / "www" / "a.js", "a");
+        if (withList) WriteBytes(folder / kList, "{}");
+        if (withForeign) WriteBytes(folder / "foreign" / "data.txt", "someone else's");
         fs::create_directory_symlink(outside_, folder / "GameData" / "link-to-folder");
         fs::create_symlink(outside_ / "precious.txt", folder / "GameData" / "link-to-file");
     }
@@ -39,7 +41,7 @@ protected:
     }
 
     void ExpectOutsideUntouched() {
-        EXPECT_EQ(ReadText(outside_ / "precious.txt"), "keep me");
+        EXPECT_EQ(ReadBytes(outside_ / "precious.txt"), "keep me");
     }
 
     std::shared_ptr<FakeMetadataHandler> metadata_;
@@ -89,7 +91,7 @@ TEST_P(SharedFolder, KeepsWhatTheBootstrapperDidNotWrite) {
     EXPECT_TRUE(fs::exists(cache));
     EXPECT_FALSE(fs::exists(cache / "GameData"));
     EXPECT_FALSE(fs::exists(cache / kList));
-    EXPECT_EQ(ReadText(cache / "foreign" / "data.txt"), "someone else's");
+    EXPECT_EQ(ReadBytes(cache / "foreign" / "data.txt"), "someone else's");
     ExpectOutsideUntouched();
 }
 

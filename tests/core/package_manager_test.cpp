@@ -3,9 +3,11 @@
 #include "common/errors.hpp"
 #include "core/package_manager.hpp"
 #include "data/serializers.hpp"
+#include "scratch_environment.hpp"
 #include "services_test_support.hpp"
-#include "tools/package_writer.hpp"
+#include "test_files.hpp"
 #include "test_os.hpp"
+#include "tools/package_writer.hpp"
 
 #include <map>
 
@@ -14,14 +16,14 @@
 namespace bs::core {
 namespace {
 
+using bs::test::ReadBytes;
+using bs::test::WriteBytes;
 using testing::FakeMetadataHandler;
-using testing::ServicesTest;
 namespace fs = std::filesystem;
 
-class PackageManagerTest : public ServicesTest {
+class PackageManagerTest : public bs::test::ScratchTest {
 protected:
     void SetUp() override {
-        ServicesTest::SetUp();
         metadata_ = std::make_shared<FakeMetadataHandler>();
         metadata_->cachePath = (Root() / "cache").string();
         Config().UseTemporaryCache = true;
@@ -49,7 +51,7 @@ protected:
         Catalog().BaseContent->push_back(std::make_shared<data::Package>(id, file.string(), version));
     }
 
-    void WriteList(const std::string& json) { WriteText(ListFile(), json); }
+    void WriteList(const std::string& json) { WriteBytes(ListFile(), json); }
 
     std::unique_ptr<PackageManager> Make() { return std::make_unique<PackageManager>(metadata_); }
 
@@ -130,7 +132,7 @@ TEST_F(PackageManagerTest, DuplicateShippedIdsAreAnError) {
 
 TEST_F(PackageManagerTest, OtherEncryptionFlagDeletesTheCache) {
     Catalog().IsZPWEncrypted = true;
-    WriteText(Cache() / "GameData" / "old.txt", "old");
+    WriteBytes(Cache() / "GameData" / "old.txt", "old");
     WriteList(R"({"basePackages":[{"packageId":"a","packageVersion":1}],)"
               R"("addOnPackages":[{"packageId":"x","packageVersion":1}],"isZPWEncrypted":false})");
     const auto manager = Make();
@@ -150,8 +152,8 @@ TEST_F(PackageManagerTest, InstallUnpacksEveryBasePackageAndRecordsIt) {
     const auto manager = Make();
     ASSERT_EQ(manager->CheckPackageStatus(), PackageStatus::InstallRequired);
     manager->InstallPackages();
-    EXPECT_EQ(ReadText(Cache() / "GameData" / "www" / "index.html"), "<html>");
-    EXPECT_EQ(ReadText(Cache() / "GameData" / "www" / "b.js"), "b");
+    EXPECT_EQ(ReadBytes(Cache() / "GameData" / "www" / "index.html"), "<html>");
+    EXPECT_EQ(ReadBytes(Cache() / "GameData" / "www" / "b.js"), "b");
     manager->WriteInstalledPackageList();
 
     const auto again = Make();
@@ -205,7 +207,7 @@ TEST_F(PackageManagerTest, AStoppedInstallOrUpdateRecordsNothingAndTheNextStartR
     ASSERT_EQ(next->CheckPackageStatus(), PackageStatus::InstallRequired);
     next->InstallPackages();
     next->WriteInstalledPackageList();
-    EXPECT_EQ(ReadText(Cache() / "GameData" / "b.txt"), "b");
+    EXPECT_EQ(ReadBytes(Cache() / "GameData" / "b.txt"), "b");
 
     const auto shipped = Catalog().BaseContent->at(1);
     Catalog().BaseContent->at(1) = std::make_shared<data::Package>("b", *shipped->PackageLocation, 3);
@@ -226,7 +228,7 @@ TEST_F(PackageManagerTest, BlankPasswordOrIvIsPassedAsEmpty) {
     auto manager = Make();
     manager->ResetInstalledPackageList();
     manager->InstallPackages();
-    EXPECT_EQ(ReadText(Cache() / "GameData" / "p.txt"), "plain");
+    EXPECT_EQ(ReadBytes(Cache() / "GameData" / "p.txt"), "plain");
 
     Catalog().BaseContent->clear();
     Config().QuenmarkPassword = "pw";
@@ -235,7 +237,7 @@ TEST_F(PackageManagerTest, BlankPasswordOrIvIsPassedAsEmpty) {
     manager = Make();
     manager->ResetInstalledPackageList();
     manager->InstallPackages();
-    EXPECT_EQ(ReadText(Cache() / "GameData" / "q.txt"), "encrypted");
+    EXPECT_EQ(ReadBytes(Cache() / "GameData" / "q.txt"), "encrypted");
 }
 
 TEST_F(PackageManagerTest, FailedInstallReportsTheErrorAndKeepsFinishedEntries) {
@@ -256,7 +258,7 @@ TEST_F(PackageManagerTest, UpdateRewritesChangedFilesAndRecordsShippedVersions) 
     manager->CheckPackageStatus();
     manager->InstallPackages();
     manager->WriteInstalledPackageList();
-    WriteText(Cache() / "GameData" / "f.txt", "damaged");
+    WriteBytes(Cache() / "GameData" / "f.txt", "damaged");
     WriteList(R"({"basePackages":[{"packageId":"A","packageVersion":1}],"isZPWEncrypted":false})");
 
     Catalog().BaseContent->clear();
@@ -264,7 +266,7 @@ TEST_F(PackageManagerTest, UpdateRewritesChangedFilesAndRecordsShippedVersions) 
     manager = Make();
     ASSERT_EQ(manager->CheckPackageStatus(), PackageStatus::UpdateRequired);
     manager->UpdateFromPackages();
-    EXPECT_EQ(ReadText(Cache() / "GameData" / "f.txt"), "version two");
+    EXPECT_EQ(ReadBytes(Cache() / "GameData" / "f.txt"), "version two");
     const auto& entry = manager->InstalledPackages()->BasePackages->at(0);
     EXPECT_EQ(*entry->PackageId, "A");
     EXPECT_EQ(entry->PackageVersion, 2);
@@ -278,7 +280,7 @@ TEST_F(PackageManagerTest, UpdateFailureComesAfterEveryUpdateEnded) {
     manager->ResetInstalledPackageList();
     fs::create_directories(Cache() / "GameData");
     EXPECT_THROW(manager->UpdateFromPackages(), Error);
-    EXPECT_EQ(ReadText(Cache() / "GameData" / "a.txt"), "a");
+    EXPECT_EQ(ReadBytes(Cache() / "GameData" / "a.txt"), "a");
 }
 
 TEST_F(PackageManagerTest, RebuildWritesEachPackageOnce) {
@@ -295,7 +297,7 @@ TEST_F(PackageManagerTest, RebuildWritesEachPackageOnce) {
     manager->ResetInstalledPackageList();
     manager->InstallPackages();
     manager->WriteInstalledPackageList();
-    const auto list = data::VersionListSerializer::Default().Read(ReadText(ListFile()));
+    const auto list = data::VersionListSerializer::Default().Read(ReadBytes(ListFile()));
     EXPECT_EQ(list->BasePackages->size(), 2u);
 }
 
@@ -307,7 +309,7 @@ TEST_F(PackageManagerTest, WriteReplacesTheListWhole) {
     WriteList("old list");
     manager->InstalledPackages()->BasePackages->push_back(std::make_shared<data::InstalledPackage>("a", 7));
     manager->WriteInstalledPackageList();
-    EXPECT_EQ(ReadText(ListFile()),
+    EXPECT_EQ(ReadBytes(ListFile()),
               R"({"basePackages":[{"packageId":"a","packageVersion":7}],"addOnPackages":[],"isZPWEncrypted":false})");
 
     fs::remove(ListFile());
@@ -337,7 +339,7 @@ TEST_F(PackageManagerTest, BasePackagesSharingFilesInstallUpdateAndRebuildTogeth
     const auto expectWholeFiles = [&] {
         int mixed = 0;
         for (int i = 0; i < shared; ++i) {
-            const std::string text = ReadText(Cache() / "GameData" / name(i));
+            const std::string text = ReadBytes(Cache() / "GameData" / name(i));
             bool fromOne = false;
             for (int p = 0; p < packages; ++p) {
                 fromOne = fromOne || text == content(p);
@@ -355,7 +357,7 @@ TEST_F(PackageManagerTest, BasePackagesSharingFilesInstallUpdateAndRebuildTogeth
         expectWholeFiles();
         EXPECT_EQ(manager->InstalledPackages()->BasePackages->size(), std::size_t{packages});
         for (int i = 0; i < shared; i += 4) {
-            WriteText(Cache() / "GameData" / name(i), "stale");
+            WriteBytes(Cache() / "GameData" / name(i), "stale");
         }
         ASSERT_NO_THROW(manager->UpdateFromPackages());
         expectWholeFiles();
@@ -381,7 +383,7 @@ TEST_F(PackageManagerUnprivilegedTest, AListThatCannotBeWrittenKeepsTheOldOne) {
     manager->InstalledPackages()->BasePackages->clear();
     EXPECT_THROW(manager->WriteInstalledPackageList(), AccessDeniedError);
     fs::permissions(Cache(), fs::perms::owner_all);
-    EXPECT_NE(ReadText(ListFile()).find("\"a\""), std::string::npos) << "the old list stays";
+    EXPECT_NE(ReadBytes(ListFile()).find("\"a\""), std::string::npos) << "the old list stays";
 }
 
 } // namespace

@@ -1,19 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "common/errors.hpp"
 #include "core/save_slot_search.hpp"
+#include "scratch_environment.hpp"
 #include "services_test_support.hpp"
+#include "test_files.hpp"
 
 namespace bs::core {
 namespace {
 
-using testing::ServicesTest;
+using bs::test::WriteBytes;
 namespace fs = std::filesystem;
 
-class SaveSlotSearch : public ServicesTest {
+// Sets the file's last-write time to a fixed point plus `seconds`.
+void SetTime(const fs::path& path, int seconds) {
+    static const auto base = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(path, base + std::chrono::seconds(seconds));
+}
+
+class SaveSlotSearch : public bs::test::ScratchTest {
 protected:
     void SetUp() override {
-        ServicesTest::SetUp();
         folder_ = Root() / "saves";
         fs::create_directories(folder_);
         query_.SaveFolder = folder_.string();
@@ -23,7 +32,7 @@ protected:
     }
 
     void Save(const std::string& name, int time) {
-        WriteText(folder_ / name, "save");
+        WriteBytes(folder_ / name, "save");
         SetTime(folder_ / name, time);
     }
 

@@ -11,8 +11,7 @@
 #include "core/main_window_view_model.hpp"
 #include "core/package_manager.hpp"
 #include "platform/named_mutex.hpp"
-#include "services_test_support.hpp"
-#include "test_os.hpp"
+#include "scratch_environment.hpp"
 
 namespace bs::core {
 namespace {
@@ -148,16 +147,9 @@ std::unique_ptr<ServiceProvider> WithDialogs(std::shared_ptr<Dialogs> dialogs) {
     return services.Build();
 }
 
-class ServicesOfViewModel : public testing::ServicesTest {
+class ServicesOfViewModel : public bs::test::ScratchTest {
 protected:
-    void SetUp() override {
-        ServicesTest::SetUp();
-        bs::test::SetEnv("LC_ALL", "en_GB.UTF-8");
-    }
-    void TearDown() override {
-        bs::test::UnsetEnv("LC_ALL");
-        ServicesTest::TearDown();
-    }
+    void SetUp() override { Set("LC_ALL", "en_GB.UTF-8"); }
     NoImages images;
 };
 
@@ -207,7 +199,7 @@ TEST_F(ServicesOfViewModel, ErrorBoxUsesTheGivenServiceAndTheCurrentLanguage) {
     Host host(ui);  // no provider: a lookup would fail
     MainWindowViewModel vm(host, images);
     Dialogs given;
-    bs::test::SetEnv("LC_ALL", "el_GR.UTF-8");
+    Set("LC_ALL", "el_GR.UTF-8");
     std::thread([&] { vm.ErrorBox("{0} stays as it is", &given); }).join();
     ASSERT_EQ(given.boxes.size(), 1u);
     EXPECT_EQ(given.boxes[0].title, "Αμάν! Συνέβη σφάλμα.");

@@ -21,6 +21,7 @@
 #include "core/metadata_handler.hpp"
 #include "core/package_manager.hpp"
 #include "core/service_provider.hpp"
+#include "scratch_environment.hpp"
 
 namespace bs::core::testing {
 
@@ -155,8 +156,8 @@ private:
     EventLog& log_;
 };
 
-// A view model over the fakes, with a temporary program folder holding a manifest file, and the
-// display notifications logged as "<Property>=<value>".
+// A view model over the fakes, in a scratch environment whose program folder holds a manifest file,
+// and the display notifications logged as "<Property>=<value>".
 class WorkflowFixture {
 public:
     WorkflowFixture();
@@ -170,7 +171,8 @@ public:
     // The workflow of the view model (made with it).
     BootWorkflow& Workflow();
 
-    std::filesystem::path root;  // temporary; removed at the end
+    bs::test::ScratchEnvironment scratch;  // first made, last removed
+    const std::filesystem::path root = scratch.Root();
     EventLog log;
     FakeHost host{log};
     FakeImages images;
@@ -186,7 +188,6 @@ public:
 private:
     std::unique_ptr<MainWindowViewModel> vm_;
     std::unique_ptr<BootWorkflow> workflow_;
-    std::optional<std::string> savedRuntimeDir_;
 };
 
 // Shorthands of the workflow tests: the event a shown box leaves, and the events of a log without

@@ -1,12 +1,10 @@
 // The fakes of workflow_fakes.hpp (this file holds no tests of its own).
 #include "workflow_fakes.hpp"
-#include "test_os.hpp"
+
+#include "test_files.hpp"
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-
-#include <stdlib.h>
 
 namespace bs::core::testing {
 
@@ -52,13 +50,8 @@ void FakePackages::Step(const std::string& name, std::stop_token stop) {
 }
 
 WorkflowFixture::WorkflowFixture() {
-    root = bs::test::MakeUniqueFolder(std::filesystem::temp_directory_path(), "bs-workflow-");
-    std::filesystem::create_directories(root / "program");
-    std::filesystem::create_directories(root / "run");
-    if (const char* saved = std::getenv("XDG_RUNTIME_DIR")) savedRuntimeDir_ = saved;
-    bs::test::SetEnv("XDG_RUNTIME_DIR", (root / "run").string());  // the instance locks stay in here
     host.programFolder = root / "program";
-    std::ofstream(root / "program" / "GameConfig.pmcf") << "manifest";
+    bs::test::WriteBytes(root / "program" / "GameConfig.pmcf", "manifest");
     metadata->manifest->BootInfo->GameName = "bs-workflow-" + root.filename().string();
     metadata->cacheRoot = (root / "tmp").string();
     metadata->cachePath = (root / "tmp" / "cache").string();
@@ -69,10 +62,6 @@ WorkflowFixture::WorkflowFixture() {
 WorkflowFixture::~WorkflowFixture() {
     workflow_.reset();
     vm_.reset();
-    if (savedRuntimeDir_) bs::test::SetEnv("XDG_RUNTIME_DIR", savedRuntimeDir_->c_str());
-    else bs::test::UnsetEnv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
 }
 
 void WorkflowFixture::Register(bool withDialogs, bool withMetadata, bool withPackages, bool withDrives) {

@@ -1,4 +1,6 @@
 #include "data/pellmoor_utilities.hpp"
+#include "scratch_environment.hpp"
+#include "test_files.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -6,8 +8,9 @@
 namespace bs::data {
 namespace {
 
-using test::TempDir;
-using test::WriteFile;
+using bs::test::WriteBytes;
+
+class CalcHash : public bs::test::ScratchTest {};
 
 std::string Pattern(std::size_t length) {
     std::string bytes(length, '\0');
@@ -15,37 +18,34 @@ std::string Pattern(std::size_t length) {
     return bytes;
 }
 
-TEST(CalcHash, TextIsLowercaseHex) {
-    TempDir dir;
-    WriteFile(dir / "f", "hello");
-    const std::string text = PellmoorUtilities::CalcHash(dir / "f");
+TEST_F(CalcHash, TextIsLowercaseHex) {
+    WriteBytes(Root() / "f", "hello");
+    const std::string text = PellmoorUtilities::CalcHash(Root() / "f");
     ASSERT_EQ(text.size(), 64u);
     EXPECT_EQ(text.find_first_not_of("0123456789abcdef"), std::string::npos);
 }
 
-TEST(CalcHash, ManyChunksEqualOneReference) {
-    TempDir dir;
+TEST_F(CalcHash, ManyChunksEqualOneReference) {
     // Inputs read in more than one piece, against values of independent implementations: the
     // known-answer file, and b3sum for five pieces and a tail.
     for (const auto& v : test::Vectors()["blake3"]["vectors"]) {
         const std::size_t length = v["length"];
         if (length <= 131072) continue;
-        WriteFile(dir / "f", Pattern(length));
-        EXPECT_EQ(PellmoorUtilities::CalcHash(dir / "f"), v["hash"].get<std::string>()) << length;
+        WriteBytes(Root() / "f", Pattern(length));
+        EXPECT_EQ(PellmoorUtilities::CalcHash(Root() / "f"), v["hash"].get<std::string>()) << length;
     }
-    WriteFile(dir / "five", Pattern(5 * 131072 + 7));
-    EXPECT_EQ(PellmoorUtilities::CalcHash(dir / "five"),
+    WriteBytes(Root() / "five", Pattern(5 * 131072 + 7));
+    EXPECT_EQ(PellmoorUtilities::CalcHash(Root() / "five"),
               "aafb038ae5453736d0741f83326a70e0132687cc29de2746641abe4b0defcbdd");
 }
 
-TEST(CalcHash, Failures) {
-    TempDir dir;
-    EXPECT_THROW(PellmoorUtilities::CalcHash(dir / "absent"), NotFoundError);
-    EXPECT_THROW(PellmoorUtilities::CalcHash(dir.Path()), AccessDeniedError);
-    WriteFile(dir / "f", "x");
+TEST_F(CalcHash, Failures) {
+    EXPECT_THROW(PellmoorUtilities::CalcHash(Root() / "absent"), NotFoundError);
+    EXPECT_THROW(PellmoorUtilities::CalcHash(Root()), AccessDeniedError);
+    WriteBytes(Root() / "f", "x");
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(PellmoorUtilities::CalcHash(dir / "f", stop.get_token()), CancelledError);
+    EXPECT_THROW(PellmoorUtilities::CalcHash(Root() / "f", stop.get_token()), CancelledError);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "data/pellmoor_utilities.hpp"
 #include "data/serializers.hpp"
 #include "metadata_passwords.hpp"
+#include "scratch_environment.hpp"
+#include "test_files.hpp"
 #include "test_support.hpp"
 #include "tools/metadata_writer.hpp"
 
@@ -16,10 +18,12 @@
 namespace bs::data {
 namespace {
 
+using bs::test::ReadBytes;
+using bs::test::WriteBytes;
 using test::FromHex;
-using test::ReadFile;
-using test::TempDir;
-using test::WriteFile;
+
+class EncryptedMetadata : public bs::test::ScratchTest {};
+class ManifestKeyPrefetch : public bs::test::ScratchTest {};
 
 std::string ReadAll(io::ByteSource& source) {
     std::string text;
@@ -69,13 +73,12 @@ TEST(MetadataKdf, BothPathsEqualOpenSsl) {
     }
 }
 
-TEST(EncryptedMetadata, ReadsKnownContainer) {
-    TempDir dir;
+TEST_F(EncryptedMetadata, ReadsKnownContainer) {
     const auto& v = test::Vectors()["metaContainer"];
-    WriteFile(dir / "GameConfig.pmcf", FromHex(v["fileHex"]));
+    WriteBytes(Root() / "GameConfig.pmcf", FromHex(v["fileHex"]));
     MetadataKeyMaterial material;
     std::string plaintext;
-    ReadEncryptedDocument(dir / "GameConfig.pmcf", v["password"].get<std::string>(), "Manifest file not found",
+    ReadEncryptedDocument(Root() / "GameConfig.pmcf", v["password"].get<std::string>(), "Manifest file not found",
                           [&](io::ByteSource& s) { plaintext = ReadAll(s); }, {}, material);
     EXPECT_EQ(plaintext, v["json"].get<std::string>());
     ExpectWiped(material);
@@ -84,18 +87,17 @@ TEST(EncryptedMetadata, ReadsKnownContainer) {
     EXPECT_EQ(manifest->BootInfo->GameName, "Vector");
 }
 
-TEST(EncryptedMetadata, ManifestAndCatalogRoundTrip) {
-    TempDir dir;
-    tools::WriteEncryptedManifest(dir / "GameConfig.pmcf",
+TEST_F(EncryptedMetadata, ManifestAndCatalogRoundTrip) {
+    tools::WriteEncryptedManifest(Root() / "GameConfig.pmcf",
                                   R"({"manifestVersion":8,"bootInfo":{"gameName":"Kwd\u00e9"},"binFileList":[{"fileName":"a"}]})");
-    auto m = PellmoorUtilities::ReadEncryptedManifest(dir / "GameConfig.pmcf");
+    auto m = PellmoorUtilities::ReadEncryptedManifest(Root() / "GameConfig.pmcf");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->ManifestVersion, 8);
     EXPECT_EQ(m->BootInfo->GameName, "Kwd\xC3\xA9");
     EXPECT_EQ(m->BinFileList->at(0)->FileName, "a");
 
-    tools::WriteEncryptedCatalog(dir / "FileCatalog.pmfc2", R"({"catalog":[{"fileName":"x","fileHash":"y"}]})");
-    auto c = PellmoorUtilities::ReadEncryptedFileCatalog(dir / "FileCatalog.pmfc2");
+    tools::WriteEncryptedCatalog(Root() / "FileCatalog.pmfc2", R"({"catalog":[{"fileName":"x","fileHash":"y"}]})");
+    auto c = PellmoorUtilities::ReadEncryptedFileCatalog(Root() / "FileCatalog.pmfc2");
     ASSERT_TRUE(c);
     EXPECT_EQ(*c->Catalog->at(0), FileEntry("x", "y"));
 
@@ -112,21 +114,19 @@ TEST(EncryptedMetadata, ManifestAndCatalogRoundTrip) {
             return true;
         }
     };
-    EXPECT_TRUE(failsAsForeign([&] { PellmoorUtilities::ReadEncryptedFileCatalog(dir / "GameConfig.pmcf"); }));
-    EXPECT_TRUE(failsAsForeign([&] { PellmoorUtilities::ReadEncryptedManifest(dir / "FileCatalog.pmfc2"); }));
+    EXPECT_TRUE(failsAsForeign([&] { PellmoorUtilities::ReadEncryptedFileCatalog(Root() / "GameConfig.pmcf"); }));
+    EXPECT_TRUE(failsAsForeign([&] { PellmoorUtilities::ReadEncryptedManifest(Root() / "FileCatalog.pmfc2"); }));
 }
 
-TEST(EncryptedMetadata, NullDocumentGivesNoRecord) {
-    TempDir dir;
-    tools::WriteEncryptedManifest(dir / "m", "null");
-    EXPECT_EQ(PellmoorUtilities::ReadEncryptedManifest(dir / "m"), nullptr);
+TEST_F(EncryptedMetadata, NullDocumentGivesNoRecord) {
+    tools::WriteEncryptedManifest(Root() / "m", "null");
+    EXPECT_EQ(PellmoorUtilities::ReadEncryptedManifest(Root() / "m"), nullptr);
 }
 
-TEST(EncryptedMetadata, MissingFiles) {
-    TempDir dir;
-    std::filesystem::create_directory(dir / "folder");
-    WriteFile(dir / "file", "x");
-    for (const std::filesystem::path& p : {dir / "absent", dir / "folder", std::filesystem::path(), dir / "file/"}) {
+TEST_F(EncryptedMetadata, MissingFiles) {
+    std::filesystem::create_directory(Root() / "folder");
+    WriteBytes(Root() / "file", "x");
+    for (const std::filesystem::path& p : {Root() / "absent", Root() / "folder", std::filesystem::path(), Root() / "file/"}) {
         try {
             PellmoorUtilities::ReadEncryptedManifest(p);
             ADD_FAILURE() << p;
@@ -142,12 +142,11 @@ TEST(EncryptedMetadata, MissingFiles) {
     }
 }
 
-TEST(EncryptedMetadata, ShortHeaders) {
-    TempDir dir;
+TEST_F(EncryptedMetadata, ShortHeaders) {
     for (std::size_t size : {0, 1, 15, 16, 17, 31}) {
-        WriteFile(dir / "m", std::string(size, '\x5a'));
+        WriteBytes(Root() / "m", std::string(size, '\x5a'));
         try {
-            PellmoorUtilities::ReadEncryptedManifest(dir / "m");
+            PellmoorUtilities::ReadEncryptedManifest(Root() / "m");
             ADD_FAILURE() << size;
         } catch (const InvalidDataError& e) {
             EXPECT_STREQ(e.what(), "File is too short to contain a valid salt/IV header.") << size;
@@ -167,62 +166,58 @@ void ExpectCipherError(const std::filesystem::path& path) {
     ExpectWiped(material);
 }
 
-TEST(EncryptedMetadata, DamagedCiphertext) {
-    TempDir dir;
-    tools::WriteEncryptedManifest(dir / "good", R"({"manifestVersion":8})");
-    const std::string good = ReadFile(dir / "good");
+TEST_F(EncryptedMetadata, DamagedCiphertext) {
+    tools::WriteEncryptedManifest(Root() / "good", R"({"manifestVersion":8})");
+    const std::string good = ReadBytes(Root() / "good");
     ASSERT_GE(good.size(), 48u);
-    WriteFile(dir / "cut", good.substr(0, good.size() - 1));  // not a whole number of blocks
-    ExpectCipherError(dir / "cut");
-    WriteFile(dir / "header-only", good.substr(0, 32));  // passes the header, no ciphertext
-    ExpectCipherError(dir / "header-only");
+    WriteBytes(Root() / "cut", good.substr(0, good.size() - 1));  // not a whole number of blocks
+    ExpectCipherError(Root() / "cut");
+    WriteBytes(Root() / "header-only", good.substr(0, 32));  // passes the header, no ciphertext
+    ExpectCipherError(Root() / "header-only");
 }
 
-TEST(EncryptedMetadata, BadPlaintextStages) {
-    TempDir dir;
+TEST_F(EncryptedMetadata, BadPlaintextStages) {
     const auto salt = tools::RandomBlock();
     const auto iv = tools::RandomBlock();
     const std::string pw = settings::kManifestPassword;
     const std::string brotli = tools::BrotliCompress(R"({"manifestVersion":8,"gameVersion":"0123456789"})");
-    WriteFile(dir / "not-brotli", tools::EncryptMetadata(pw, salt, iv, std::string(40, '\xff')));
-    WriteFile(dir / "cut-brotli", tools::EncryptMetadata(pw, salt, iv, brotli.substr(0, brotli.size() / 2)));
-    tools::WriteEncryptedMetadata(dir / "bad-json", pw, salt, iv, R"({"manifestVersion":"8"})");
-    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "not-brotli"), InvalidDataError);
-    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "cut-brotli"), InvalidDataError);
-    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "bad-json"), JsonReadError);
+    WriteBytes(Root() / "not-brotli", tools::EncryptMetadata(pw, salt, iv, std::string(40, '\xff')));
+    WriteBytes(Root() / "cut-brotli", tools::EncryptMetadata(pw, salt, iv, brotli.substr(0, brotli.size() / 2)));
+    tools::WriteEncryptedMetadata(Root() / "bad-json", pw, salt, iv, R"({"manifestVersion":"8"})");
+    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(Root() / "not-brotli"), InvalidDataError);
+    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(Root() / "cut-brotli"), InvalidDataError);
+    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(Root() / "bad-json"), JsonReadError);
 }
 
-TEST(EncryptedMetadata, PaddingIsCheckedAfterACompleteBrotliStream) {
+TEST_F(EncryptedMetadata, PaddingIsCheckedAfterACompleteBrotliStream) {
     // The Brotli stream ends two blocks before the cipher's last block, so reading the document
     // never needs that block: only the reader's check of the final padding can notice the damage.
-    TempDir dir;
     tools::Block16 salt{}, iv{};
     salt.fill(std::byte{0x5a});
     iv.fill(std::byte{0xa5});
     const std::string plaintext = tools::BrotliCompress(R"({"manifestVersion":8})") + std::string(32, '\0');
     const std::string intact = tools::EncryptMetadata(settings::kManifestPassword, salt, iv, plaintext);
-    WriteFile(dir / "intact", intact);
-    EXPECT_EQ(PellmoorUtilities::ReadEncryptedManifest(dir / "intact")->ManifestVersion, 8);
+    WriteBytes(Root() / "intact", intact);
+    EXPECT_EQ(PellmoorUtilities::ReadEncryptedManifest(Root() / "intact")->ManifestVersion, 8);
 
     std::string damaged = intact;
     damaged[damaged.size() - 1] ^= 0x01;  // garbles the last plaintext block, padding included
-    WriteFile(dir / "damaged", damaged);
-    ExpectCipherError(dir / "damaged");
+    WriteBytes(Root() / "damaged", damaged);
+    ExpectCipherError(Root() / "damaged");
 }
 
-TEST(EncryptedMetadata, CancelledInTheMiddleOfTheStream) {
+TEST_F(EncryptedMetadata, CancelledInTheMiddleOfTheStream) {
     // A document large enough that the file is read in many pieces, so a stop requested after the
     // first bytes is seen by a later read.
-    TempDir dir;
     std::string json = R"({"manifestVersion":8,"gameVersion":")";
     std::mt19937 noise(7);  // digits that do not compress away
     for (int i = 0; i < 20000; ++i) json += "0123456789abcdef"[noise() % 16];
     json += "\"}";
-    tools::WriteEncryptedManifest(dir / "m", json);
+    tools::WriteEncryptedManifest(Root() / "m", json);
     std::stop_source stop;
     MetadataKeyMaterial material;
     std::size_t readBeforeStop = 0;
-    EXPECT_THROW(ReadEncryptedDocument(dir / "m", settings::kManifestPassword, "Manifest file not found",
+    EXPECT_THROW(ReadEncryptedDocument(Root() / "m", settings::kManifestPassword, "Manifest file not found",
                                        [&](io::ByteSource& s) {
                                            std::byte buffer[64];
                                            readBeforeStop = s.Read(buffer);
@@ -236,16 +231,15 @@ TEST(EncryptedMetadata, CancelledInTheMiddleOfTheStream) {
 }
 
 // Each case derives at most two full keys; the derivation is slow.
-TEST(ManifestKeyPrefetch, KeyIsTakenOnceAndOnlyForItsPasswordAndSalt) {
-    TempDir dir;
-    const auto path = dir / "GameConfig.pmcf";
+TEST_F(ManifestKeyPrefetch, KeyIsTakenOnceAndOnlyForItsPasswordAndSalt) {
+    const auto path = Root() / "GameConfig.pmcf";
     const std::string password = settings::kManifestPassword;
     tools::WriteEncryptedManifest(path, R"({"manifestVersion":8,"gameVersion":"first"})");
 
     // Read with the key derived ahead: the key is used up by that read.
     auto prefetch = PellmoorUtilities::PrefetchManifestKey(path);
     EXPECT_EQ(PellmoorUtilities::ReadEncryptedManifest(path, {}, prefetch.get())->GameVersion, "first");
-    const std::string header = ReadFile(path).substr(0, 16);
+    const std::string header = ReadBytes(path).substr(0, 16);
     const auto salt = std::as_bytes(std::span<const char, 16>(header.data(), 16));
     std::array<std::byte, 32> key{};
     EXPECT_FALSE(prefetch->Take(password, salt, key));
@@ -258,36 +252,33 @@ TEST(ManifestKeyPrefetch, KeyIsTakenOnceAndOnlyForItsPasswordAndSalt) {
     EXPECT_FALSE(prefetch->Take(password, salt, key));
 }
 
-TEST(ManifestKeyPrefetch, FileRewrittenMeanwhileIsReadWithItsOwnKey) {
-    TempDir dir;
-    const auto path = dir / "GameConfig.pmcf";
+TEST_F(ManifestKeyPrefetch, FileRewrittenMeanwhileIsReadWithItsOwnKey) {
+    const auto path = Root() / "GameConfig.pmcf";
     tools::WriteEncryptedManifest(path, R"({"manifestVersion":8,"gameVersion":"old"})");
     auto prefetch = PellmoorUtilities::PrefetchManifestKey(path);
     tools::WriteEncryptedManifest(path, R"({"manifestVersion":8,"gameVersion":"new"})");  // a new salt
     EXPECT_EQ(PellmoorUtilities::ReadEncryptedManifest(path, {}, prefetch.get())->GameVersion, "new");
 }
 
-TEST(ManifestKeyPrefetch, MissingOrShortFileLeavesTheErrorsToTheRead) {
-    TempDir dir;
-    WriteFile(dir / "short", std::string(10, 'x'));
+TEST_F(ManifestKeyPrefetch, MissingOrShortFileLeavesTheErrorsToTheRead) {
+    WriteBytes(Root() / "short", std::string(10, 'x'));
     for (const char* name : {"missing", "short"}) {
-        auto prefetch = PellmoorUtilities::PrefetchManifestKey(dir / name);
+        auto prefetch = PellmoorUtilities::PrefetchManifestKey(Root() / name);
         std::array<std::byte, 16> salt{};
         std::array<std::byte, 32> key{};
         EXPECT_FALSE(prefetch->Take(settings::kManifestPassword, salt, key)) << name;
     }
-    auto prefetch = PellmoorUtilities::PrefetchManifestKey(dir / "missing");
-    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "missing", {}, prefetch.get()), NotFoundError);
-    prefetch = PellmoorUtilities::PrefetchManifestKey(dir / "short");
-    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "short", {}, prefetch.get()), InvalidDataError);
+    auto prefetch = PellmoorUtilities::PrefetchManifestKey(Root() / "missing");
+    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(Root() / "missing", {}, prefetch.get()), NotFoundError);
+    prefetch = PellmoorUtilities::PrefetchManifestKey(Root() / "short");
+    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(Root() / "short", {}, prefetch.get()), InvalidDataError);
 }
 
-TEST(EncryptedMetadata, CancelledBeforeReading) {
-    TempDir dir;
-    WriteFile(dir / "m", std::string(64, 'x'));
+TEST_F(EncryptedMetadata, CancelledBeforeReading) {
+    WriteBytes(Root() / "m", std::string(64, 'x'));
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(dir / "m", stop.get_token()), CancelledError);
+    EXPECT_THROW(PellmoorUtilities::ReadEncryptedManifest(Root() / "m", stop.get_token()), CancelledError);
 }
 
 } // namespace

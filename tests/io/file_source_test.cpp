@@ -1,11 +1,10 @@
 // The file source: contents, the error of each kind of failed open (path in UTF-8), and stop.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <random>
-
 #include "common/errors.hpp"
 #include "io/file_source.hpp"
+#include "scratch_environment.hpp"
+#include "test_files.hpp"
 #include "test_sources.hpp"
 
 namespace bs::io {
@@ -13,20 +12,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileSourceTest : public ::testing::Test {
+class FileSourceTest : public bs::test::ScratchTest {
 protected:
-    void SetUp() override {
-        std::random_device rd;
-        root_ = fs::temp_directory_path() / ("bs-io-test-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(root_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
     fs::path Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(root_ / name, std::ios::binary) << bytes;
-        return root_ / name;
+        bs::test::WriteBytes(Root() / name, bytes);
+        return Root() / name;
     }
     static std::string Utf8(const fs::path& path) {
         const std::u8string text = path.u8string();
@@ -40,7 +30,6 @@ protected:
         }
         return "no error of the expected kind";
     }
-    fs::path root_;
 };
 
 TEST_F(FileSourceTest, ReadsTheWholeFile) {
@@ -53,13 +42,13 @@ TEST_F(FileSourceTest, ReadsTheWholeFile) {
 }
 
 TEST_F(FileSourceTest, EachOpenFailureHasItsText) {
-    const fs::path missing = root_ / u8"fehlt-\u00e4.bin";
+    const fs::path missing = Root() / u8"fehlt-\u00e4.bin";
     EXPECT_EQ(ErrorOf<NotFoundError>(missing), "Could not find file '" + Utf8(missing) + "'.");
-    const fs::path noFolder = root_ / "no-folder" / "f.bin";
+    const fs::path noFolder = Root() / "no-folder" / "f.bin";
     EXPECT_EQ(ErrorOf<NotFoundError>(noFolder), "Could not find a part of the path '" + Utf8(noFolder) + "'.");
     const fs::path throughFile = Write("plain", "x") / "f.bin";
     EXPECT_EQ(ErrorOf<NotFoundError>(throughFile), "Could not find a part of the path '" + Utf8(throughFile) + "'.");
-    EXPECT_EQ(ErrorOf<AccessDeniedError>(root_), "Access to the path '" + Utf8(root_) + "' is denied.");
+    EXPECT_EQ(ErrorOf<AccessDeniedError>(Root()), "Access to the path '" + Utf8(Root()) + "' is denied.");
 }
 
 TEST_F(FileSourceTest, ARequestedStopEndsTheNextRead) {

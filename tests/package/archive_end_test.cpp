@@ -6,6 +6,7 @@
 #include "common/errors.hpp"
 #include "package/package_reader.hpp"
 #include "package/package_utilities.hpp"
+#include "test_files.hpp"
 #include "test_support.hpp"
 #include "tools/package_writer.hpp"
 
@@ -13,7 +14,7 @@ namespace bs::package {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadText;
+using bs::test::ReadBytes;
 using tools::TarFormat;
 
 constexpr const char* EndOfStream = "Unable to read beyond the end of the stream.";
@@ -47,7 +48,7 @@ std::string Lines(std::size_t count) {
     return text;
 }
 
-class ArchiveEndTest : public test::ScratchTest {
+class ArchiveEndTest : public test::PackageTest {
 protected:
     // Unpacks and then updates a fresh folder from `package`; the text of the first error, or "".
     std::string ErrorOf(const std::string& package, const std::string& password, bool update) {
@@ -104,8 +105,8 @@ TEST_F(ArchiveEndTest, NothingAfterTheEndBlockFailsThePackageAtAnyDistance) {
                     SCOPED_TRACE(std::string(c.what) + ", zero blocks " + std::to_string(zeroBlocks) + ", distance " +
                                  std::to_string(distance) + (update ? ", update" : ", unpack"));
                     EXPECT_EQ(ErrorOf(c.package, c.password, update), "");
-                    EXPECT_EQ(ReadText(Dest() / "a.txt"), "a");
-                    EXPECT_TRUE(ReadText(Dest() / "b.bin") == Noise(3000));
+                    EXPECT_EQ(ReadBytes(Dest() / "a.txt"), "a");
+                    EXPECT_TRUE(ReadBytes(Dest() / "b.bin") == Noise(3000));
                     EXPECT_FALSE(fs::exists(Dest() / "c"));
                 }
             }
@@ -137,8 +138,8 @@ TEST_F(ArchiveEndTest, EntriesBeforeALowerLayerErrorAreWrittenBeforeItIsReported
         for (const bool update : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (update ? ", update" : ", unpack"));
             EXPECT_EQ(ErrorOf(c.package, c.password, update), c.error);
-            EXPECT_EQ(ReadText(Dest() / "a.txt"), "a");
-            EXPECT_TRUE(ReadText(Dest() / "b.bin") == Noise(3000));
+            EXPECT_EQ(ReadBytes(Dest() / "a.txt"), "a");
+            EXPECT_TRUE(ReadBytes(Dest() / "b.bin") == Noise(3000));
         }
     }
 }
@@ -160,7 +161,7 @@ TEST_F(ArchiveEndTest, TarDataStoppingAfterAnAttributeHeaderIsAnEndOfStream) {
         for (const bool update : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (update ? ", update" : ", unpack"));
             EXPECT_EQ(ErrorOf(tools::PackageBytes(c.tar, "", ""), "", update), EndOfStream);
-            EXPECT_EQ(ReadText(Dest() / "a.txt"), "a");
+            EXPECT_EQ(ReadBytes(Dest() / "a.txt"), "a");
         }
     }
 }

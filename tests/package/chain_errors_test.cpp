@@ -3,6 +3,7 @@
 
 #include "common/errors.hpp"
 #include "package/package_utilities.hpp"
+#include "test_files.hpp"
 #include "test_support.hpp"
 #include "tools/package_writer.hpp"
 
@@ -11,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ChainErrorsTest : public test::ScratchTest {
+class ChainErrorsTest : public test::PackageTest {
 protected:
     std::string Tar() const {
         std::string data(200000, '\0');
@@ -75,7 +76,7 @@ TEST_F(ChainErrorsTest, BadPaddingIsCheckedOnlyWhenTheReadingReachesIt) {
     std::string package = tools::Encrypt(compressed + std::string(4096, 'J'), "pw", "");
     package.back() = static_cast<char>(package.back() ^ 1);
     EXPECT_EQ(ErrorOf(package, "pw", ""), "no error");
-    EXPECT_EQ(test::ReadText(Dest() / "x"), "1");
+    EXPECT_EQ(bs::test::ReadBytes(Dest() / "x"), "1");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/errors.hpp"
 #include "package/package_reader.hpp"
 #include "package/package_utilities.hpp"
+#include "test_files.hpp"
 #include "test_support.hpp"
 #include "tools/package_writer.hpp"
 
@@ -12,11 +13,11 @@ namespace bs::package {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadText;
+using bs::test::ReadBytes;
 using tools::TarEntrySpec;
 using tools::TarFormat;
 
-class HostileTest : public test::ScratchTest {
+class HostileTest : public test::PackageTest {
 protected:
     void UnpackEntries(const std::vector<TarEntrySpec>& entries, TarFormat format = TarFormat::Gnu) {
         tools::WritePackage(entries, Pkg(), "", "", format);
@@ -40,7 +41,7 @@ TEST_F(HostileTest, EntriesLeavingTheDestinationAreSkippedAndTheRestGoOn) {
         fs::remove_all(Root() / "escape.txt");
         UnpackEntries({{.Name = name, .Data = "evil"}, {.Name = "after.txt", .Data = "ok"}});
         EXPECT_FALSE(fs::exists(Root() / "escape.txt"));
-        EXPECT_EQ(ReadText(Dest() / "after.txt"), "ok");
+        EXPECT_EQ(ReadBytes(Dest() / "after.txt"), "ok");
     }
 }
 
@@ -62,8 +63,8 @@ TEST_F(HostileTest, DrivePrefixedNamesEndTheUnpackingWithTheFileSystemError) {
 
 TEST_F(HostileTest, RootedNamesWithoutADriveStayBelowTheDestination) {
     UnpackEntries({{.Name = "/rooted/abs.txt", .Data = "1"}, {.Name = "\\\\back\\abs.txt", .Data = "2"}});
-    EXPECT_EQ(ReadText(Dest() / "rooted" / "abs.txt"), "1");
-    EXPECT_EQ(ReadText(Dest() / "back" / "abs.txt"), "2");
+    EXPECT_EQ(ReadBytes(Dest() / "rooted" / "abs.txt"), "1");
+    EXPECT_EQ(ReadBytes(Dest() / "back" / "abs.txt"), "2");
 }
 #else
 // POSIX: a drive prefix is an ordinary name part.
@@ -71,9 +72,9 @@ TEST_F(HostileTest, AbsoluteAndDrivePrefixedNamesStayBelowTheDestination) {
     UnpackEntries({{.Name = (Root() / "abs.txt").string(), .Data = "1"}, {.Name = "C:/win.txt", .Data = "2"},
                    {.Name = "C:\\win2.txt", .Data = "3"}});
     EXPECT_FALSE(fs::exists(Root() / "abs.txt"));
-    EXPECT_EQ(ReadText(Dest() / Root().relative_path() / "abs.txt"), "1");
-    EXPECT_EQ(ReadText(Dest() / "C:" / "win.txt"), "2");
-    EXPECT_EQ(ReadText(Dest() / "C:" / "win2.txt"), "3");
+    EXPECT_EQ(ReadBytes(Dest() / Root().relative_path() / "abs.txt"), "1");
+    EXPECT_EQ(ReadBytes(Dest() / "C:" / "win.txt"), "2");
+    EXPECT_EQ(ReadBytes(Dest() / "C:" / "win2.txt"), "3");
 }
 #endif
 
@@ -83,8 +84,8 @@ TEST_F(HostileTest, ContainmentIgnoresCaseOnWindows) {
     const fs::path dest = Root() / "Game";
     tools::WritePackage({{.Name = "../game/x", .Data = "inside"}, {.Name = "y", .Data = "ok"}}, Pkg());
     PackageUtilities::DecompressPackageToFolderAsync(Pkg(), dest, "", "");
-    EXPECT_EQ(ReadText(dest / "x"), "inside");
-    EXPECT_EQ(ReadText(dest / "y"), "ok");
+    EXPECT_EQ(ReadBytes(dest / "x"), "inside");
+    EXPECT_EQ(ReadBytes(dest / "y"), "ok");
 }
 #else
 TEST_F(HostileTest, ContainmentComparesNamesExactlyOnThisFileSystem) {
@@ -93,7 +94,7 @@ TEST_F(HostileTest, ContainmentComparesNamesExactlyOnThisFileSystem) {
     tools::WritePackage({{.Name = "../game/x", .Data = "evil"}, {.Name = "y", .Data = "ok"}}, Pkg());
     PackageUtilities::DecompressPackageToFolderAsync(Pkg(), dest, "", "");
     EXPECT_FALSE(fs::exists(Root() / "game"));
-    EXPECT_EQ(ReadText(dest / "y"), "ok");
+    EXPECT_EQ(ReadBytes(dest / "y"), "ok");
 }
 #endif
 
@@ -109,10 +110,10 @@ TEST_F(HostileTest, RefusedKindsEndTheUnpackingWithTheirMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.Name);
         fs::remove_all(Dest());
-        test::WriteText(Dest() / c.entry.Name, "kept"); // a refused kind touches nothing at its target
+        bs::test::WriteBytes(Dest() / c.entry.Name, "kept"); // a refused kind touches nothing at its target
         EXPECT_EQ(ErrorOf({{.Name = "before.txt", .Data = "b"}, c.entry, {.Name = "after.txt", .Data = "a"}}), c.message);
-        EXPECT_EQ(ReadText(Dest() / "before.txt"), "b");
-        EXPECT_EQ(ReadText(Dest() / c.entry.Name), "kept");
+        EXPECT_EQ(ReadBytes(Dest() / "before.txt"), "b");
+        EXPECT_EQ(ReadBytes(Dest() / c.entry.Name), "kept");
         EXPECT_FALSE(fs::exists(Dest() / "after.txt"));
     }
 }
@@ -128,7 +129,7 @@ TEST_F(HostileTest, EntryTypesNotNamedByThePackageRulesAreRefusedBeforeAnyWrite)
         for (const bool update : {false, true}) {
             SCOPED_TRACE(std::string(1, flag) + (update ? ", update" : ", unpack"));
             fs::remove_all(Dest());
-            test::WriteText(Dest() / "odd", "kept");
+            bs::test::WriteBytes(Dest() / "odd", "kept");
             tools::WritePackage({{.Name = "before.txt", .Data = "b"}, {.Name = "odd", .Type = flag, .Data = "data"},
                                  {.Name = "after.txt", .Data = "a"}},
                                 Pkg(), "", "", TarFormat::Gnu);
@@ -145,8 +146,8 @@ TEST_F(HostileTest, EntryTypesNotNamedByThePackageRulesAreRefusedBeforeAnyWrite)
                 error = e.what();
             }
             EXPECT_EQ(error, std::string("Entry type '") + name + "' not supported for extraction.");
-            EXPECT_EQ(ReadText(Dest() / "before.txt"), "b");
-            EXPECT_EQ(ReadText(Dest() / "odd"), "kept");
+            EXPECT_EQ(ReadBytes(Dest() / "before.txt"), "b");
+            EXPECT_EQ(ReadBytes(Dest() / "odd"), "kept");
             EXPECT_FALSE(fs::exists(Dest() / "after.txt"));
         }
     }

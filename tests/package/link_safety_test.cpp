@@ -3,6 +3,7 @@
 
 #include "package/package_reader.hpp"
 #include "package/package_utilities.hpp"
+#include "test_files.hpp"
 #include "test_os.hpp"
 #include "test_support.hpp"
 #include "tools/package_writer.hpp"
@@ -11,8 +12,8 @@ namespace bs::package {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadText;
-using test::WriteText;
+using bs::test::ReadBytes;
+using bs::test::WriteBytes;
 
 // A symbolic link, or the test is skipped where the system cannot make one.
 #define LINK_OR_SKIP(target, link, folder)                                                              \
@@ -26,11 +27,10 @@ using test::WriteText;
 #define SKIP_WITHOUT_LINKS(error) FAIL() << (error).message()
 #endif
 
-class LinkSafetyTest : public test::ScratchTest {
+class LinkSafetyTest : public test::PackageTest {
 protected:
     void SetUp() override {
-        ScratchTest::SetUp();
-        WriteText(Outside() / "victim.txt", "precious");
+        WriteBytes(Outside() / "victim.txt", "precious");
         fs::create_directories(Dest());
         LINK_OR_SKIP(Outside(), Dest() / "linked", true);              // a planted folder link
         LINK_OR_SKIP(Outside() / "victim.txt", Dest() / "file", false); // a planted file link
@@ -42,11 +42,11 @@ protected:
     }
     fs::path Outside() const { return Root() / "outside"; }
     void ExpectOutsideUntouched() {
-        EXPECT_EQ(ReadText(Outside() / "victim.txt"), "precious");
+        EXPECT_EQ(ReadBytes(Outside() / "victim.txt"), "precious");
         EXPECT_FALSE(fs::exists(Outside() / "new.txt"));
         EXPECT_FALSE(fs::is_symlink(Dest() / "file"));
-        EXPECT_EQ(ReadText(Dest() / "file"), "replaces the link");
-        EXPECT_EQ(ReadText(Dest() / "after.txt"), "ok");
+        EXPECT_EQ(ReadBytes(Dest() / "file"), "replaces the link");
+        EXPECT_EQ(ReadBytes(Dest() / "after.txt"), "ok");
     }
 };
 
@@ -66,7 +66,7 @@ TEST_F(LinkSafetyTest, DestinationGivenThroughALinkIsUsable) {
     LINK_OR_SKIP(Dest(), Root() / "dest-link", true);
     tools::WritePackage({{.Name = "x/y.txt", .Data = "y"}}, Pkg());
     PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Root() / "dest-link", "", "");
-    EXPECT_EQ(ReadText(Dest() / "x/y.txt"), "y");
+    EXPECT_EQ(ReadBytes(Dest() / "x/y.txt"), "y");
 }
 
 } // namespace

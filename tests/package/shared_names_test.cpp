@@ -8,6 +8,7 @@
 
 #include "package/package_reader.hpp"
 #include "package/package_utilities.hpp"
+#include "test_files.hpp"
 #include "test_support.hpp"
 #include "tools/package_writer.hpp"
 
@@ -26,10 +27,9 @@ std::string ContentOf(int package) { return std::string(700 + 333 * static_cast<
 
 std::string NameOf(int i) { return "shared/" + std::to_string(i % 7) + "/file" + std::to_string(i) + ".dat"; }
 
-class SharedNamesTest : public test::ScratchTest {
+class SharedNamesTest : public test::PackageTest {
 protected:
     void SetUp() override {
-        ScratchTest::SetUp();
         for (int p = 0; p < Packages; ++p) {
             std::vector<tools::TarEntrySpec> entries;
             for (int i = 0; i < SharedNames; ++i) {
@@ -79,7 +79,7 @@ protected:
     void ExpectEachFileFromOnePackage() {
         int mismatches = 0;
         for (int i = 0; i < SharedNames; ++i) {
-            const std::string text = test::ReadText(Dest() / NameOf(i));
+            const std::string text = bs::test::ReadBytes(Dest() / NameOf(i));
             bool fromOne = false;
             for (int p = 0; p < Packages; ++p) {
                 fromOne = fromOne || text == ContentOf(p);
@@ -88,7 +88,7 @@ protected:
         }
         EXPECT_EQ(mismatches, 0);
         for (int p = 0; p < Packages; ++p) {
-            EXPECT_EQ(test::ReadText(Dest() / ("own" + std::to_string(p) + ".txt")), "own");
+            EXPECT_EQ(bs::test::ReadBytes(Dest() / ("own" + std::to_string(p) + ".txt")), "own");
         }
         int strays = 0; // no temporary file is left behind
         for (const auto& item : fs::recursive_directory_iterator(Dest())) {
@@ -110,7 +110,7 @@ TEST_F(SharedNamesTest, ParallelUpdatesNeverFailAndLeaveWholeFiles) {
     for (int round = 0; round < Rounds; ++round) {
         SCOPED_TRACE(round);
         for (int i = 0; i < SharedNames; i += 3) { // some files differ from every package
-            test::WriteText(Dest() / NameOf(i), std::string(700, 'z'));
+            bs::test::WriteBytes(Dest() / NameOf(i), std::string(700, 'z'));
         }
         Update();
         ExpectEachFileFromOnePackage();

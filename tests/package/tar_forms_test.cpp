@@ -3,6 +3,7 @@
 
 #include "common/errors.hpp"
 #include "package/package_utilities.hpp"
+#include "test_files.hpp"
 #include "test_os.hpp"
 #include "test_support.hpp"
 #include "tools/package_writer.hpp"
@@ -11,11 +12,11 @@ namespace bs::package {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadText;
+using bs::test::ReadBytes;
 using tools::TarEntrySpec;
 using tools::TarFormat;
 
-class TarFormsTest : public test::ScratchTest {
+class TarFormsTest : public test::PackageTest {
 protected:
     void UnpackTar(const std::string& tar, const fs::path& dest) {
         tools::WriteFile(Pkg(), tools::PackageBytes(tar, "", ""));
@@ -39,11 +40,11 @@ TEST_F(TarFormsTest, EachHeaderFormGivesTheSameFiles) {
             entries.push_back({.Name = longName, .Data = "long"});
         }
         UnpackTar(tools::TarBytes(entries, format));
-        EXPECT_EQ(ReadText(Dest() / "plain.txt"), "p");
-        EXPECT_EQ(ReadText(Dest() / "nul-type.txt"), "n");
-        EXPECT_EQ(ReadText(Dest() / "contiguous.txt"), "c");
+        EXPECT_EQ(ReadBytes(Dest() / "plain.txt"), "p");
+        EXPECT_EQ(ReadBytes(Dest() / "nul-type.txt"), "n");
+        EXPECT_EQ(ReadBytes(Dest() / "contiguous.txt"), "c");
         if (format != TarFormat::V7) {
-            EXPECT_EQ(ReadText(Dest() / longName), "long");
+            EXPECT_EQ(ReadBytes(Dest() / longName), "long");
         }
     }
 }
@@ -58,7 +59,7 @@ TEST_F(TarFormsTest, VeryLongNamesFromPaxAndGnuAreTakenWhole) {
         // A folder of its own per form: MinGW's remove_all cannot empty a tree this deep.
         const fs::path dest = Root() / ("dest-" + std::to_string(static_cast<int>(format)));
         UnpackTar(tools::TarBytes({{.Name = name, .Data = "whole"}}, format), dest);
-        EXPECT_EQ(ReadText(bs::test::LongForm(dest / name)), "whole");
+        EXPECT_EQ(ReadBytes(bs::test::LongForm(dest / name)), "whole");
     }
 }
 
@@ -67,7 +68,7 @@ TEST_F(TarFormsTest, NonAsciiNamesAreUtf8) {
     for (const TarFormat format : {TarFormat::Pax, TarFormat::Gnu, TarFormat::Ustar}) {
         fs::remove_all(Dest());
         UnpackTar(tools::TarBytes({{.Name = name, .Data = "utf8"}}, format));
-        EXPECT_EQ(ReadText(Dest() / fs::path(std::u8string(u8"Ελληνικά/файл-ü.txt"))), "utf8");
+        EXPECT_EQ(ReadBytes(Dest() / fs::path(std::u8string(u8"Ελληνικά/файл-ü.txt"))), "utf8");
     }
 }
 
@@ -76,7 +77,7 @@ TEST_F(TarFormsTest, NamesThatAreNotUtf8AreRefused) {
     tar.Add(tools::FileEntry("ok.txt", "1")).Add(tools::FileEntry("caf\xe9.txt", "2")).Add(tools::FileEntry("later.txt", "3"));
     tools::WriteFile(Pkg(), tools::PackageBytes(tar.End().Bytes(), "", ""));
     EXPECT_THROW(PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", ""), InvalidDataError);
-    EXPECT_EQ(ReadText(Dest() / "ok.txt"), "1");
+    EXPECT_EQ(ReadBytes(Dest() / "ok.txt"), "1");
     EXPECT_FALSE(fs::exists(Dest() / "later.txt"));
 }
 
@@ -85,7 +86,7 @@ TEST_F(TarFormsTest, PaxGlobalHeaderIsConsumedAndNotWritten) {
     tar.AddPaxGlobal({{"comment", "made by a test"}});
     tar.Add({.Name = "after.txt", .Data = "a"});
     UnpackTar(tar.End().Bytes());
-    EXPECT_EQ(ReadText(Dest() / "after.txt"), "a");
+    EXPECT_EQ(ReadBytes(Dest() / "after.txt"), "a");
     EXPECT_EQ(std::distance(fs::directory_iterator(Dest()), fs::directory_iterator()), 1);
 }
 
@@ -95,7 +96,7 @@ TEST_F(TarFormsTest, OneZeroBlockEndsTheArchiveAndWhatFollowsIsNeverRead) {
         tools::TarWriter tar(TarFormat::Ustar);
         tar.Add({.Name = "only.txt", .Data = "o"}).End(1).AddRaw(junk);
         UnpackTar(tar.Bytes());
-        EXPECT_EQ(ReadText(Dest() / "only.txt"), "o");
+        EXPECT_EQ(ReadBytes(Dest() / "only.txt"), "o");
     }
 }
 
@@ -104,7 +105,7 @@ TEST_F(TarFormsTest, JunkAfterTheEndOfTheBrotliStreamIsNeverRead) {
     std::string package = tools::BrotliCompress(tar) + "trailing junk that is no brotli";
     tools::WriteFile(Pkg(), package);
     PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
-    EXPECT_EQ(ReadText(Dest() / "x"), "1");
+    EXPECT_EQ(ReadBytes(Dest() / "x"), "1");
 }
 
 TEST_F(TarFormsTest, EmptyArchiveWithOnlyTheEndBlockIsComplete) {
@@ -131,7 +132,7 @@ TEST_F(TarFormsTest, StreamEndingBeforeTheEndBlockIsBroken) {
             EXPECT_EQ(std::string(e.what()), EndOfStreamMessage());
         }
     }
-    EXPECT_EQ(ReadText(Dest() / "a.txt"), std::string(700, 'a')); // the last cut kept earlier entries
+    EXPECT_EQ(ReadBytes(Dest() / "a.txt"), std::string(700, 'a')); // the last cut kept earlier entries
 }
 
 } // namespace

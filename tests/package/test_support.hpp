@@ -1,28 +1,16 @@
 #pragma once
-// Shared fixture for the package tests: a scratch folder (TMPDIR and HOME point into it) and
-// small helpers to read back what was unpacked.
-#include <gtest/gtest.h>
-
+// The package tests' fixture: a scratch environment with the destination folder and the package
+// file of each test in it.
 #include <filesystem>
-#include <string>
+
+#include "scratch_environment.hpp"
 
 namespace bs::package::test {
 
-class ScratchTest : public ::testing::Test {
+class PackageTest : public bs::test::ScratchTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    std::filesystem::path Root() const { return root_; }
-    std::filesystem::path Dest() const { return root_ / "dest"; }
-    std::filesystem::path Pkg() const { return root_ / "pkg.bin"; }
-
-private:
-    std::filesystem::path root_;
+    std::filesystem::path Dest() const { return Root() / "dest"; }
+    std::filesystem::path Pkg() const { return Root() / "pkg.bin"; }
 };
-
-std::string ReadText(const std::filesystem::path& file);
-void WriteText(const std::filesystem::path& file, const std::string& text);
-std::int64_t MtimeSeconds(const std::filesystem::path& file);
 
 } // namespace bs::package::test

@@ -3,6 +3,8 @@
 
 #include "common/errors.hpp"
 #include "package/package_utilities.hpp"
+#include "test_files.hpp"
+#include "test_os.hpp"
 #include "test_support.hpp"
 #include "tools/package_writer.hpp"
 
@@ -10,10 +12,10 @@ namespace bs::package {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadText;
+using bs::test::ReadBytes;
 using tools::TarEntrySpec;
 
-class UnpackTest : public test::ScratchTest {
+class UnpackTest : public test::PackageTest {
 protected:
     void Unpack(const std::string& password = {}, const std::string& iv = {}) {
         PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), password, iv);
@@ -33,24 +35,24 @@ TEST_F(UnpackTest, PlainAndEncryptedPackagesUnpackTheSameFiles) {
         fs::remove_all(Dest());
         tools::WritePackage(entries, Pkg(), c.password, c.writeIv);
         Unpack(c.password, c.readIv);
-        EXPECT_EQ(ReadText(Dest() / "a.txt"), "alpha");
-        EXPECT_EQ(ReadText(Dest() / "sub/deeper/b.bin"), std::string(300000, 'b'));
+        EXPECT_EQ(ReadBytes(Dest() / "a.txt"), "alpha");
+        EXPECT_EQ(ReadBytes(Dest() / "sub/deeper/b.bin"), std::string(300000, 'b'));
         EXPECT_TRUE(fs::is_regular_file(Dest() / "empty.txt"));
         EXPECT_EQ(fs::file_size(Dest() / "empty.txt"), 0u);
     }
 }
 
 TEST_F(UnpackTest, SetsLastWriteTimeFromTheEntryAndReplacesExistingFiles) {
-    test::WriteText(Dest() / "x.txt", "old content that is longer");
-    test::WriteText(Dest() / "zero.txt", "not empty before");
+    bs::test::WriteBytes(Dest() / "x.txt", "old content that is longer");
+    bs::test::WriteBytes(Dest() / "zero.txt", "not empty before");
     tools::WritePackage({{.Name = "x.txt", .Data = "new", .ModificationTime = 1234567890},
                          {.Name = "zero.txt", .Data = "", .ModificationTime = 1000000000}},
                         Pkg());
     Unpack();
-    EXPECT_EQ(ReadText(Dest() / "x.txt"), "new");
-    EXPECT_EQ(test::MtimeSeconds(Dest() / "x.txt"), 1234567890);
-    EXPECT_EQ(ReadText(Dest() / "zero.txt"), "");
-    EXPECT_EQ(test::MtimeSeconds(Dest() / "zero.txt"), 1000000000);
+    EXPECT_EQ(ReadBytes(Dest() / "x.txt"), "new");
+    EXPECT_EQ(bs::test::WriteTimeSeconds(Dest() / "x.txt"), 1234567890);
+    EXPECT_EQ(ReadBytes(Dest() / "zero.txt"), "");
+    EXPECT_EQ(bs::test::WriteTimeSeconds(Dest() / "zero.txt"), 1000000000);
 }
 
 TEST_F(UnpackTest, LeadingSeparatorsAndBackslashesLandBelowTheDestination) {
@@ -59,9 +61,9 @@ TEST_F(UnpackTest, LeadingSeparatorsAndBackslashesLandBelowTheDestination) {
                          {.Name = "mixed/sep\\arated.txt", .Data = "3"}},
                         Pkg(), "", "", tools::TarFormat::Gnu);
     Unpack();
-    EXPECT_EQ(ReadText(Dest() / "rooted.txt"), "1");
-    EXPECT_EQ(ReadText(Dest() / "back/slash.txt"), "2");
-    EXPECT_EQ(ReadText(Dest() / "mixed/sep/arated.txt"), "3");
+    EXPECT_EQ(ReadBytes(Dest() / "rooted.txt"), "1");
+    EXPECT_EQ(ReadBytes(Dest() / "back/slash.txt"), "2");
+    EXPECT_EQ(ReadBytes(Dest() / "mixed/sep/arated.txt"), "3");
 }
 
 TEST_F(UnpackTest, LargeEntriesStreamThroughIntact) {
@@ -76,9 +78,9 @@ TEST_F(UnpackTest, LargeEntriesStreamThroughIntact) {
     entries.push_back({.Name = "big.dat", .Data = big});
     tools::WritePackage(entries, Pkg(), "pw", "iv");
     Unpack("pw", "iv");
-    EXPECT_EQ(ReadText(Dest() / "big.dat"), big);
+    EXPECT_EQ(ReadBytes(Dest() / "big.dat"), big);
     for (int i = 0; i < 200; ++i) {
-        ASSERT_EQ(ReadText(Dest() / "small" / std::to_string(i)), std::to_string(i * i));
+        ASSERT_EQ(ReadBytes(Dest() / "small" / std::to_string(i)), std::to_string(i * i));
     }
 }
 
@@ -99,12 +101,12 @@ TEST_F(UnpackTest, FolderEntriesAreCreatedAndAcceptedWhenPresent) {
                          {.Name = "./", .Type = '5'}},
                         Pkg());
     Unpack();
-    EXPECT_EQ(ReadText(Dest() / "data/img/a.png"), "png");
+    EXPECT_EQ(ReadBytes(Dest() / "data/img/a.png"), "png");
     EXPECT_TRUE(fs::is_directory(Dest() / "data/empty"));
 }
 
 TEST_F(UnpackTest, FolderEntryWhereAFileStandsFails) {
-    test::WriteText(Dest() / "data", "a file");
+    bs::test::WriteBytes(Dest() / "data", "a file");
     tools::WritePackage({{.Name = "data/", .Type = '5'}}, Pkg());
     try {
         Unpack();
@@ -113,7 +115,7 @@ TEST_F(UnpackTest, FolderEntryWhereAFileStandsFails) {
         EXPECT_EQ(std::string(e.what()), "Cannot create '" + (Dest() / "data").string() +
                                              "' because a file or directory with the same name already exists.");
     }
-    EXPECT_EQ(ReadText(Dest() / "data"), "a file");
+    EXPECT_EQ(ReadBytes(Dest() / "data"), "a file");
 }
 
 TEST_F(UnpackTest, FileEntryWhereAFolderStandsFailsAfterEarlierEntries) {
@@ -127,7 +129,7 @@ TEST_F(UnpackTest, FileEntryWhereAFolderStandsFailsAfterEarlierEntries) {
         EXPECT_EQ(std::string(e.what()), "Cannot create '" + (Dest() / "taken").string() +
                                              "' because a file or directory with the same name already exists.");
     }
-    EXPECT_EQ(ReadText(Dest() / "first.txt"), "1");
+    EXPECT_EQ(ReadBytes(Dest() / "first.txt"), "1");
     EXPECT_FALSE(fs::exists(Dest() / "later.txt"));
 }
 

@@ -12,6 +12,8 @@
 #include "common/errors.hpp"
 #include "package/package_reader.hpp"
 #include "package/package_utilities.hpp"
+#include "test_files.hpp"
+#include "test_os.hpp"
 #include "test_support.hpp"
 #include "tools/package_writer.hpp"
 
@@ -19,18 +21,18 @@ namespace bs::package {
 namespace {
 
 namespace fs = std::filesystem;
-using test::MtimeSeconds;
-using test::ReadText;
-using test::WriteText;
+using bs::test::WriteTimeSeconds;
+using bs::test::ReadBytes;
+using bs::test::WriteBytes;
 using tools::TarEntrySpec;
 
 constexpr std::int64_t OldTime = 1111111111;
 constexpr std::int64_t EntryTime = 1500000000;
 
-class UpdateTest : public test::ScratchTest {
+class UpdateTest : public test::PackageTest {
 protected:
     void WriteOld(const std::string& name, const std::string& text) {
-        WriteText(Dest() / name, text);
+        WriteBytes(Dest() / name, text);
         fs::last_write_time(Dest() / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20));
     }
     void Update(const std::vector<TarEntrySpec>& entries, const std::string& password = {}, const std::string& iv = {}) {
@@ -51,16 +53,16 @@ TEST_F(UpdateTest, WritesOnlyMissingOrDifferingFiles) {
     WriteOld("samelen.txt", "AAAA");
     WriteOld("otherlen.txt", "short");
     WriteOld("untouched.txt", "not in the package");
-    const std::int64_t before = MtimeSeconds(Dest() / "same.txt");
+    const std::int64_t before = WriteTimeSeconds(Dest() / "same.txt");
     Update({File("same.txt", "same content"), File("samelen.txt", "BBBB"), File("otherlen.txt", "much longer now"),
             File("new/deep/file.txt", "fresh")});
-    EXPECT_EQ(MtimeSeconds(Dest() / "same.txt"), before);
-    EXPECT_EQ(ReadText(Dest() / "samelen.txt"), "BBBB");
-    EXPECT_EQ(MtimeSeconds(Dest() / "samelen.txt"), EntryTime);
-    EXPECT_EQ(ReadText(Dest() / "otherlen.txt"), "much longer now");
-    EXPECT_EQ(MtimeSeconds(Dest() / "otherlen.txt"), EntryTime);
-    EXPECT_EQ(ReadText(Dest() / "new/deep/file.txt"), "fresh");
-    EXPECT_EQ(ReadText(Dest() / "untouched.txt"), "not in the package");
+    EXPECT_EQ(WriteTimeSeconds(Dest() / "same.txt"), before);
+    EXPECT_EQ(ReadBytes(Dest() / "samelen.txt"), "BBBB");
+    EXPECT_EQ(WriteTimeSeconds(Dest() / "samelen.txt"), EntryTime);
+    EXPECT_EQ(ReadBytes(Dest() / "otherlen.txt"), "much longer now");
+    EXPECT_EQ(WriteTimeSeconds(Dest() / "otherlen.txt"), EntryTime);
+    EXPECT_EQ(ReadBytes(Dest() / "new/deep/file.txt"), "fresh");
+    EXPECT_EQ(ReadBytes(Dest() / "untouched.txt"), "not in the package");
 }
 
 // A difference in the first, a middle or the last chunk of the data: the part before it is taken
@@ -78,12 +80,12 @@ TEST_F(UpdateTest, EntriesDifferingAnywhereAreRewrittenWhole) {
             entries.push_back(File(name, data));
             entries.back().Data[std::min(at, size - 1)] = 'r';
         }
-        const std::int64_t before = MtimeSeconds(Dest() / "same.bin");
+        const std::int64_t before = WriteTimeSeconds(Dest() / "same.bin");
         Update(entries, "pw", "iv");
-        EXPECT_EQ(MtimeSeconds(Dest() / "same.bin"), before);
+        EXPECT_EQ(WriteTimeSeconds(Dest() / "same.bin"), before);
         for (std::size_t i = 1; i < entries.size(); ++i) {
-            EXPECT_EQ(ReadText(Dest() / entries[i].Name), entries[i].Data) << entries[i].Name;
-            EXPECT_EQ(MtimeSeconds(Dest() / entries[i].Name), EntryTime) << entries[i].Name;
+            EXPECT_EQ(ReadBytes(Dest() / entries[i].Name), entries[i].Data) << entries[i].Name;
+            EXPECT_EQ(WriteTimeSeconds(Dest() / entries[i].Name), EntryTime) << entries[i].Name;
         }
         fs::remove_all(Dest());
     }
@@ -92,7 +94,7 @@ TEST_F(UpdateTest, EntriesDifferingAnywhereAreRewrittenWhole) {
 TEST_F(UpdateTest, EmptyEntriesAreNeverWritten) {
     WriteOld("has-content.txt", "keep me");
     Update({File("has-content.txt", ""), File("missing-empty.txt", "")});
-    EXPECT_EQ(ReadText(Dest() / "has-content.txt"), "keep me");
+    EXPECT_EQ(ReadBytes(Dest() / "has-content.txt"), "keep me");
     EXPECT_FALSE(fs::exists(Dest() / "missing-empty.txt"));
 }
 
@@ -100,7 +102,7 @@ TEST_F(UpdateTest, FolderEntriesAreCreatedOrAccepted) {
     fs::create_directories(Dest() / "exists");
     Update({{.Name = "exists/", .Type = '5'}, {.Name = "made/", .Type = '5'}, File("made/x", "x")});
     EXPECT_TRUE(fs::is_directory(Dest() / "made"));
-    EXPECT_EQ(ReadText(Dest() / "made/x"), "x");
+    EXPECT_EQ(ReadBytes(Dest() / "made/x"), "x");
 }
 
 TEST_F(UpdateTest, FolderAtAFileTargetFails) {
@@ -127,7 +129,7 @@ TEST_F(UpdateTest, EntriesLeavingTheDestinationAreSkipped) {
     EXPECT_FALSE(fs::exists("C:/Windows/evil.txt"));
     EXPECT_FALSE(fs::exists("C:evil.txt"));
 #endif
-    EXPECT_EQ(ReadText(Dest() / "after.txt"), "ok");
+    EXPECT_EQ(ReadBytes(Dest() / "after.txt"), "ok");
 }
 
 TEST_F(UpdateTest, BlankPasswordReadsAPlainPackageWhateverTheIv) {
@@ -137,7 +139,7 @@ TEST_F(UpdateTest, BlankPasswordReadsAPlainPackageWhateverTheIv) {
     reader.ArchiveIv = "anything";
     reader.ArchivePath = Pkg().string();
     reader.UpdateFromArchiveAsync(Dest());
-    EXPECT_EQ(ReadText(Dest() / "p.txt"), "plain");
+    EXPECT_EQ(ReadBytes(Dest() / "p.txt"), "plain");
 }
 
 TEST_F(UpdateTest, EmptyDestinationIsAnArgumentError) {
@@ -158,7 +160,7 @@ TEST_F(UpdateTest, TruncatedPackageFailsAfterEarlierEntries) {
     } catch (const InvalidDataError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to read beyond the end of the stream.");
     }
-    EXPECT_EQ(ReadText(Dest() / "a.txt"), "a");
+    EXPECT_EQ(ReadBytes(Dest() / "a.txt"), "a");
     EXPECT_FALSE(fs::exists(Dest() / "b.txt"));
 }
 
@@ -166,7 +168,7 @@ TEST_F(UpdateTest, EntryDeclaringMoreDataThanFollowsIsTruncatedData) {
     tools::TarWriter tar(tools::TarFormat::Gnu);
     tar.Add({.Name = "huge.bin", .Data = "tiny", .DeclaredSize = std::uint64_t{64} << 30});
     tools::WriteFile(Pkg(), tools::PackageBytes(tar.End().Bytes(), "", ""));
-    WriteText(Dest() / "huge.bin", "old");
+    WriteBytes(Dest() / "huge.bin", "old");
     PackageReader reader;
     reader.ArchivePath = Pkg().string();
     try {
@@ -175,7 +177,7 @@ TEST_F(UpdateTest, EntryDeclaringMoreDataThanFollowsIsTruncatedData) {
     } catch (const InvalidDataError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to read beyond the end of the stream.");
     }
-    EXPECT_EQ(ReadText(Dest() / "huge.bin"), "old");
+    EXPECT_EQ(ReadBytes(Dest() / "huge.bin"), "old");
 }
 
 // Sanitizers keep shadow memory for every byte touched, which the peak below would count.
@@ -236,8 +238,8 @@ TEST_F(UpdateTest, MemoryStaysFlatWhateverTheEntrySize) {
     }
     EXPECT_LT(*growth, 32 * 1024) << "entries of " << Size << " bytes must not be held";
     EXPECT_EQ(fs::file_size(Dest() / "new.bin"), Size);
-    EXPECT_EQ(ReadText(Dest() / "differs.bin").back(), 'y');
-    EXPECT_EQ(MtimeSeconds(Dest() / "differs.bin"), EntryTime);
+    EXPECT_EQ(ReadBytes(Dest() / "differs.bin").back(), 'y');
+    EXPECT_EQ(WriteTimeSeconds(Dest() / "differs.bin"), EntryTime);
 }
 
 // Yields its text a few bytes per read; can trigger a stop after a number of reads.
@@ -267,7 +269,7 @@ constexpr Digest Abc = {0x64, 0x37, 0xb3, 0xac, 0x38, 0x46, 0x51, 0x33, 0xff, 0x
                         0x48, 0xc5, 0x58, 0x46, 0x5d, 0x79, 0xdb, 0x03, 0xfd, 0x35, 0x9c, 0x6c, 0xd5, 0xbd, 0x9d, 0x85};
 
 TEST_F(UpdateTest, FileDigestIsTheBlake3OfItsBytes) {
-    WriteText(Root() / "h.bin", "abc");
+    WriteBytes(Root() / "h.bin", "abc");
     EXPECT_EQ(PackageReader::CalcHashAsync(Root() / "h.bin"), Abc);
     EXPECT_THROW(PackageReader::CalcHashAsync(Root() / "missing.bin"), NotFoundError);
 }
@@ -295,7 +297,7 @@ TEST_F(UpdateTest, CancelledUpdateEndsAsCancelledAndWritesNothing) {
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(reader.UpdateFromArchiveAsync(Dest(), stop.get_token()), CancelledError);
-    EXPECT_EQ(ReadText(Dest() / "differs.txt"), "old!");
+    EXPECT_EQ(ReadBytes(Dest() / "differs.txt"), "old!");
     EXPECT_FALSE(fs::exists(Dest() / "missing.txt"));
 }
 
@@ -307,7 +309,7 @@ TEST_F(UpdateTest, CancellationDuringTheWorkloadStopsBeforeTheNextEntry) {
     source->stopAfterReads_ = 1024 / 2 + 1;
     const std::stop_token token = source->stop_.get_token();
     TarReader reader(std::move(source));
-    EXPECT_THROW(PackageReader::UpdateWorkloadAsync(reader, test::ScratchTest::Dest(), token), CancelledError);
+    EXPECT_THROW(PackageReader::UpdateWorkloadAsync(reader, test::PackageTest::Dest(), token), CancelledError);
     EXPECT_FALSE(fs::exists(Dest() / "second.txt"));
 }
 
@@ -337,8 +339,8 @@ TEST_F(UpdateTest, SameReaderServesConcurrentUpdates) {
     std::thread other([&] { reader.UpdateFromArchiveAsync(Root() / "second"); });
     reader.UpdateFromArchiveAsync(Dest());
     other.join();
-    EXPECT_EQ(ReadText(Dest() / "b/c.txt"), "c");
-    EXPECT_EQ(ReadText(Root() / "second/b/c.txt"), "c");
+    EXPECT_EQ(ReadBytes(Dest() / "b/c.txt"), "c");
+    EXPECT_EQ(ReadBytes(Root() / "second/b/c.txt"), "c");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "common/errors.hpp"
 #include "package/package_utilities.hpp"
+#include "test_files.hpp"
 #include "test_support.hpp"
 #include "tools/package_writer.hpp"
 
@@ -13,11 +14,11 @@ namespace bs::package {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadText;
+using bs::test::ReadBytes;
 using tools::FileEntry;
 using tools::TarEntrySpec;
 
-class WriteOrderTest : public test::ScratchTest {
+class WriteOrderTest : public test::PackageTest {
 protected:
     // The error text of unpacking `tar` (cut to `keep` bytes), or "no error".
     std::string Unpack(const std::string& tar, std::size_t keep = std::string::npos) {
@@ -49,7 +50,7 @@ TEST_F(WriteOrderTest, LaterEntriesOfTheSameNameWin) {
             entries.push_back(FileEntry("same.bin", content));
         }
         EXPECT_EQ(Unpack(tools::TarBytes(entries)), "no error");
-        EXPECT_EQ(ReadText(Dest() / "same.bin"), c.contents.back());
+        EXPECT_EQ(ReadBytes(Dest() / "same.bin"), c.contents.back());
     }
 }
 
@@ -60,7 +61,7 @@ TEST_F(WriteOrderTest, ManySmallFilesAllLandWhole) {
     }
     EXPECT_EQ(Unpack(tools::TarBytes(entries)), "no error");
     for (int i = 0; i < 1201; ++i) {
-        ASSERT_EQ(ReadText(Dest() / Numbered(i)), entries[static_cast<std::size_t>(i)].Data) << i;
+        ASSERT_EQ(ReadBytes(Dest() / Numbered(i)), entries[static_cast<std::size_t>(i)].Data) << i;
     }
 }
 
@@ -76,7 +77,7 @@ TEST_F(WriteOrderTest, AWriteErrorComesBeforeALaterDecodingError) {
     const std::string tar = tools::TarBytes(entries, tools::TarFormat::Gnu);
     EXPECT_EQ(Unpack(tar, tar.size() - 4000), "Cannot create '" + (Dest() / "taken").string() +
                                                   "' because a file or directory with the same name already exists.");
-    EXPECT_EQ(ReadText(Dest() / "first.txt"), "1");
+    EXPECT_EQ(ReadBytes(Dest() / "first.txt"), "1");
     EXPECT_FALSE(fs::exists(Dest() / "n"));
 }
 
@@ -89,7 +90,7 @@ TEST_F(WriteOrderTest, ADecodingErrorComesAfterEveryEntryBeforeIt) {
     const std::string tar = tools::TarBytes(entries, tools::TarFormat::Gnu);
     EXPECT_EQ(Unpack(tar, tar.size() - 60000), "Unable to read beyond the end of the stream.");
     for (int i = 0; i < 200; ++i) {
-        ASSERT_EQ(ReadText(Dest() / Numbered(i)), std::to_string(i)) << i;
+        ASSERT_EQ(ReadBytes(Dest() / Numbered(i)), std::to_string(i)) << i;
     }
     EXPECT_FALSE(fs::exists(Dest() / "cut.bin"));
 }
@@ -102,7 +103,7 @@ TEST_F(WriteOrderTest, ARefusedEntryStopsTheWritesAfterIt) {
     }
     EXPECT_EQ(Unpack(tools::TarBytes(entries, tools::TarFormat::Gnu)),
               "Entry type 'SymbolicLink' not supported for extraction.");
-    EXPECT_EQ(ReadText(Dest() / "before.txt"), "b");
+    EXPECT_EQ(ReadBytes(Dest() / "before.txt"), "b");
     EXPECT_FALSE(fs::exists(Dest() / "n"));
 }
 

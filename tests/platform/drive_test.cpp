@@ -13,15 +13,16 @@
 
 #include "common/errors.hpp"
 #include "platform/drive.hpp"
-#include "temp_environment.hpp"
 #include "platform/paths.hpp"
+#include "scratch_environment.hpp"
+#include "test_os.hpp"
 
 namespace bs::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DriveTest : public test::TempEnvironment {};
+class DriveTest : public bs::test::ScratchTest {};
 
 #ifdef _WIN32
 TEST_F(DriveTest, PathRootIsTheDriveOfAnAbsolutePath) {
@@ -31,7 +32,7 @@ TEST_F(DriveTest, PathRootIsTheDriveOfAnAbsolutePath) {
 }
 
 TEST_F(DriveTest, DriveRootIsTheDriveHoldingTheFolder) {
-    const fs::path folder = root_ / "tmp";
+    const fs::path folder = Root() / "tmp";
     const std::string drive = folder.root_name().string() + "\\";
     EXPECT_EQ(DriveRoot(folder.string()), drive);
     EXPECT_EQ(DriveRoot((folder / "not" / "yet" / "there").string()), drive);
@@ -50,7 +51,7 @@ TEST_F(DriveTest, PathRootIsTheSlashOfAnAbsolutePath) {
 }
 
 TEST_F(DriveTest, DriveRootIsTheMountPointHoldingTheFolder) {
-    const fs::path folder = root_ / "tmp";
+    const fs::path folder = Root() / "tmp";
     const std::string drive = DriveRoot(folder.string());
     struct stat a {}, b {};
     ASSERT_EQ(stat(drive.c_str(), &a), 0);
@@ -82,11 +83,11 @@ TEST_F(DriveTest, DriveRootNeedsAnAbsolutePath) {
 #endif
 
 TEST_F(DriveTest, FolderExistsOnlyForFolders) {
-    const fs::path file = root_ / "file";
+    const fs::path file = Root() / "file";
     std::ofstream(file) << "x";
-    EXPECT_TRUE(FolderExists((root_ / "home").string()));
-    if (const auto error = bs::test::MakeSymlink(root_ / "home", root_ / "link", true); !error) {
-        EXPECT_TRUE(FolderExists((root_ / "link").string()));
+    EXPECT_TRUE(FolderExists((Root() / "home").string()));
+    if (const auto error = bs::test::MakeSymlink(Root() / "home", Root() / "link", true); !error) {
+        EXPECT_TRUE(FolderExists((Root() / "link").string()));
     } else {
 #ifdef _WIN32
         GTEST_SKIP() << "Wine cannot make a usable folder link (CreateSymbolicLinkW: " << error.message() << ")";
@@ -95,15 +96,15 @@ TEST_F(DriveTest, FolderExistsOnlyForFolders) {
 #endif
     }
     EXPECT_FALSE(FolderExists(file.string()));
-    EXPECT_FALSE(FolderExists((root_ / "missing").string()));
+    EXPECT_FALSE(FolderExists((Root() / "missing").string()));
     EXPECT_FALSE(FolderExists(""));
 }
 
 TEST_F(DriveTest, FreeBytesAreThoseAvailableToTheUser) {
-    const std::string folder = (root_ / "tmp").string();
+    const std::string folder = (Root() / "tmp").string();
 #ifdef _WIN32
     ULARGE_INTEGER available{}, total{}, free{};
-    ASSERT_TRUE(GetDiskFreeSpaceExW((root_ / "tmp").c_str(), &available, &total, &free));
+    ASSERT_TRUE(GetDiskFreeSpaceExW((Root() / "tmp").c_str(), &available, &total, &free));
     EXPECT_LE(FreeBytesAvailable(folder), free.QuadPart);
     EXPECT_GT(FreeBytesAvailable(folder), 0u);
 #else
@@ -113,11 +114,11 @@ TEST_F(DriveTest, FreeBytesAreThoseAvailableToTheUser) {
     EXPECT_LE(free, static_cast<std::uint64_t>(info.f_bfree) * info.f_frsize);
     EXPECT_EQ(free % info.f_frsize, 0u);
 #endif
-    EXPECT_THROW(FreeBytesAvailable((root_ / "missing").string()), NotFoundError);
+    EXPECT_THROW(FreeBytesAvailable((Root() / "missing").string()), NotFoundError);
 }
 
 TEST_F(DriveTest, FullControlMeansReadWriteAndEnter) {
-    const fs::path folder = root_ / "cache";
+    const fs::path folder = Root() / "cache";
     fs::create_directory(folder);
     EXPECT_TRUE(HasFullControlRule(folder.string()));
 #ifdef _WIN32
@@ -143,9 +144,9 @@ TEST_F(DriveTest, FullControlMeansReadWriteAndEnter) {
         EXPECT_FALSE(HasFullControlRule(folder.string()));
     }
 #endif
-    EXPECT_THROW(HasFullControlRule((root_ / "missing").string()), NotFoundError);
-    std::ofstream(root_ / "file") << "x";
-    EXPECT_THROW(HasFullControlRule((root_ / "file").string()), NotFoundError);
+    EXPECT_THROW(HasFullControlRule((Root() / "missing").string()), NotFoundError);
+    std::ofstream(Root() / "file") << "x";
+    EXPECT_THROW(HasFullControlRule((Root() / "file").string()), NotFoundError);
 #ifdef _WIN32
     if (!kept) GTEST_SKIP() << "Wine does not keep a folder's access rules (SetNamedSecurityInfoW is accepted)";
 #endif
@@ -155,7 +156,7 @@ TEST_F(DriveTest, FullControlMeansReadWriteAndEnter) {
 // POSIX: mount points and file modes (the Windows forms are the drive and ACL tests above).
 TEST_F(DriveTest, MessagesNameTheMountPointThatWasMeasured) {
     // /proc is a file system of its own, mounted below "/".
-    EXPECT_EQ(DriveNameForMessages("/proc/self", (root_ / "tmp" / "cache").string()), "/proc");
+    EXPECT_EQ(DriveNameForMessages("/proc/self", (Root() / "tmp" / "cache").string()), "/proc");
     EXPECT_EQ(DriveNameForMessages("/proc/self", "/proc/self"), DriveRoot("/proc/self"));
     EXPECT_EQ(DriveNameForMessages("relative", "/cache"), "/");
     EXPECT_EQ(DriveNameForMessages("relative", "cache"), "");
@@ -167,7 +168,7 @@ using DriveUnprivilegedTest = DriveTest;
 
 TEST_F(DriveUnprivilegedTest, AFolderMissingAnyOfReadWriteAndEnterHasNoFullControl) {
     if (geteuid() == 0) GTEST_SKIP() << "root may do anything; needs an unprivileged user";
-    const fs::path folder = root_ / "cache";
+    const fs::path folder = Root() / "cache";
     fs::create_directory(folder);
     for (mode_t mode : {0500, 0300, 0600}) {
         chmod(folder.c_str(), mode);

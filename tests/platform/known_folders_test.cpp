@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "platform/known_folders.hpp"
-#include "temp_environment.hpp"
+#include "scratch_environment.hpp"
 
 namespace bs::platform {
 namespace {
 
-class KnownFoldersTest : public test::TempEnvironment {};
+class KnownFoldersTest : public bs::test::ScratchTest {};
 
 #ifdef _WIN32
 // Windows: the system's own answers (GetTempPathW, the known-folder ids).
@@ -66,6 +66,7 @@ TEST_F(KnownFoldersTest, LocalAppDataFollowsXdgDataHome) {
 }
 
 TEST_F(KnownFoldersTest, CommonAppDataIsTheFirstAbsoluteXdgDataDir) {
+    Set("XDG_DATA_DIRS", std::nullopt);
     EXPECT_EQ(CommonAppDataFolder(), "/usr/local/share");
     Set("XDG_DATA_DIRS", "relative:/opt/games/share/:/usr/share");
     EXPECT_EQ(CommonAppDataFolder(), "/opt/games/share");

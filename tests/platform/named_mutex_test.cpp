@@ -5,21 +5,22 @@
 #endif
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "common/errors.hpp"
 #include "platform/named_mutex.hpp"
 #include "process_support.hpp"
-#include "temp_environment.hpp"
+#include "scratch_environment.hpp"
 
 namespace bs::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class NamedMutexTest : public test::TempEnvironment {
+class NamedMutexTest : public bs::test::ScratchTest {
 protected:
-    fs::path LockFolder() const { return root_ / "run" / "bootstrapper-locks"; }
+    fs::path LockFolder() const { return Root() / "run" / "bootstrapper-locks"; }
 
     int HelperTakes(const std::string& name) {
         Set("BS_HELPER_MODE", "mutex");
@@ -102,13 +103,15 @@ TEST_F(NamedMutexTest, HostileNamesAreOrdinaryNames) {
         EXPECT_TRUE(first);
         EXPECT_FALSE(second);
     }
-    EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+    EXPECT_TRUE(fs::is_empty(Root() / "tmp"));
 }
 #else
 // POSIX: the mutex is a locked file in a private folder.
 TEST_F(NamedMutexTest, HostileNamesStayInsideTheLockFolder) {
     const std::string names[] = {"../../escape",      "/etc/passwd", "..", ".", "a/b", "a\\b",
                                  std::string("x\0y", 3), std::string(5000, '.'), "\xF0\x9F\x92\xA5"};
+    std::set<fs::path> before;
+    for (const auto& entry : fs::recursive_directory_iterator(Root())) before.insert(entry.path());
     for (const std::string& name : names) {
         const std::string file = LockFileName(name);
         EXPECT_EQ(file.find('/'), std::string::npos) << file;
@@ -119,17 +122,14 @@ TEST_F(NamedMutexTest, HostileNamesStayInsideTheLockFolder) {
         EXPECT_TRUE(createdNew);
         EXPECT_TRUE(fs::is_regular_file(LockFolder() / file)) << file;
     }
-    // Nothing but the lock folder appeared in the redirected folders.
-    size_t entries = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
-        ++entries;
-        EXPECT_TRUE(entry.path() == root_ / "tmp" || entry.path() == root_ / "home" ||
-                    entry.path() == root_ / "run" ||
-                    entry.path().parent_path().string().starts_with(LockFolder().string()) ||
-                    entry.path() == LockFolder())
-            << entry.path();
+    // Nothing but the lock folder and its files appeared in the redirected folders.
+    size_t added = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Root())) {
+        if (before.count(entry.path())) continue;
+        ++added;
+        EXPECT_TRUE(entry.path() == LockFolder() || entry.path().parent_path() == LockFolder()) << entry.path();
     }
-    EXPECT_GT(entries, 3u);
+    EXPECT_GT(added, 3u);
 }
 
 TEST_F(NamedMutexTest, LockFileNamesAreDistinctForDistinctNames) {
@@ -147,24 +147,24 @@ TEST_F(NamedMutexTest, WithoutRuntimeFolderThePrivateFolderLiesInTmp) {
     bool createdNew = false;
     NamedMutex mutex = NamedMutex::Create("game", createdNew);
     EXPECT_TRUE(createdNew);
-    const fs::path folder = root_ / "tmp" / ("bootstrapper-locks-" + std::to_string(getuid()));
+    const fs::path folder = Root() / "tmp" / ("bootstrapper-locks-" + std::to_string(getuid()));
     EXPECT_TRUE(fs::is_regular_file(folder / LockFileName("game")));
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(NamedMutexTest, RefusesALockFolderOthersMayWriteOrThatIsALink) {
     Set("XDG_RUNTIME_DIR", std::nullopt);
-    const fs::path folder = root_ / "tmp" / ("bootstrapper-locks-" + std::to_string(getuid()));
+    const fs::path folder = Root() / "tmp" / ("bootstrapper-locks-" + std::to_string(getuid()));
     fs::create_directory(folder);
     chmod(folder.c_str(), 0777);
     bool createdNew = false;
     EXPECT_THROW(NamedMutex::Create("game", createdNew), AccessDeniedError);
 
     fs::remove(folder);
-    fs::create_directory(root_ / "elsewhere");
-    fs::create_directory_symlink(root_ / "elsewhere", folder);
+    fs::create_directory(Root() / "elsewhere");
+    fs::create_directory_symlink(Root() / "elsewhere", folder);
     EXPECT_THROW(NamedMutex::Create("game", createdNew), Error);
-    EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+    EXPECT_TRUE(fs::is_empty(Root() / "elsewhere"));
 }
 #endif
 

@@ -10,7 +10,7 @@
 
 #include "common/errors.hpp"
 #include "common/text.hpp"
-#include "temp_environment.hpp"
+#include "scratch_environment.hpp"
 
 namespace bs::platform {
 namespace {
@@ -46,10 +46,10 @@ TEST(OsError, ErrorCodesMapToTheirKinds) {
               "Write '/cache/x' failed: " + noSpace + ".");
 }
 
-class OsErrorFiles : public test::TempEnvironment {};
+class OsErrorFiles : public bs::test::ScratchTest {};
 
 TEST_F(OsErrorFiles, MissingFileOrFolderIsNamedAsSuch) {
-    const fs::path folder = root_ / "tmp";
+    const fs::path folder = Root() / "tmp";
     const fs::path inFolder = folder / "missing.bin";
     const fs::path belowMissing = folder / "gone" / "missing.bin";
     const auto missing = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -62,7 +62,7 @@ TEST_F(OsErrorFiles, MissingFileOrFolderIsNamedAsSuch) {
 }
 
 TEST_F(OsErrorFiles, LastErrorOfAFailedCallIsThrown) {
-    const fs::path missing = root_ / "tmp" / "missing.bin";
+    const fs::path missing = Root() / "tmp" / "missing.bin";
     std::FILE* file = std::fopen(Utf8FromPath(missing).c_str(), "rb");
     ASSERT_EQ(file, nullptr);
     EXPECT_EQ(MessageOf<NotFoundError>([&] { ThrowLastOsError("Open", missing, PathRole::File); }),

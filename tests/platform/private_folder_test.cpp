@@ -8,24 +8,25 @@
 
 #include "common/errors.hpp"
 #include "platform/private_folder.hpp"
-#include "temp_environment.hpp"
+#include "scratch_environment.hpp"
+#include "test_os.hpp"
 
 namespace bs::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PrivateFolderTest : public test::TempEnvironment {};
+class PrivateFolderTest : public bs::test::ScratchTest {};
 
 #ifdef _WIN32
 // Windows: the folder's rules come from the system (the per-user temporary folder is private).
 TEST_F(PrivateFolderTest, MissingParentsAreMadeAndAnExistingFolderStays) {
-    const fs::path folder = root_ / "tmp" / "a" / "b" / "cache/";
+    const fs::path folder = Root() / "tmp" / "a" / "b" / "cache/";
     CreatePrivateFolder(folder.string());
-    EXPECT_TRUE(fs::is_directory(root_ / "tmp" / "a" / "b" / "cache"));
-    std::ofstream(root_ / "tmp" / "a" / "b" / "cache" / "kept") << "x";
+    EXPECT_TRUE(fs::is_directory(Root() / "tmp" / "a" / "b" / "cache"));
+    std::ofstream(Root() / "tmp" / "a" / "b" / "cache" / "kept") << "x";
     CreatePrivateFolder(folder.string());
-    EXPECT_TRUE(fs::exists(root_ / "tmp" / "a" / "b" / "cache" / "kept"));
+    EXPECT_TRUE(fs::exists(Root() / "tmp" / "a" / "b" / "cache" / "kept"));
 }
 #else
 mode_t ModeOf(const fs::path& path) {
@@ -36,7 +37,7 @@ mode_t ModeOf(const fs::path& path) {
 
 TEST_F(PrivateFolderTest, OnlyTheOwnerMayReadWriteOrEnterWhateverTheUmask) {
     const mode_t previous = umask(0);
-    const fs::path folder = root_ / "tmp" / "abcdefgh.ijk";
+    const fs::path folder = Root() / "tmp" / "abcdefgh.ijk";
     CreatePrivateFolder(folder.string());
     umask(previous);
     ASSERT_TRUE(fs::is_directory(folder));
@@ -44,28 +45,28 @@ TEST_F(PrivateFolderTest, OnlyTheOwnerMayReadWriteOrEnterWhateverTheUmask) {
 }
 
 TEST_F(PrivateFolderTest, MissingParentsAreMadeAndAnExistingFolderStaysAsItIs) {
-    const fs::path folder = root_ / "tmp" / "a" / "b" / "cache/";
+    const fs::path folder = Root() / "tmp" / "a" / "b" / "cache/";
     CreatePrivateFolder(folder.string());
-    EXPECT_EQ(ModeOf(root_ / "tmp" / "a" / "b" / "cache"), 0700u);
-    fs::create_directory(root_ / "tmp" / "shared");
-    chmod((root_ / "tmp" / "shared").c_str(), 0755);
-    CreatePrivateFolder((root_ / "tmp" / "shared").string());
-    EXPECT_EQ(ModeOf(root_ / "tmp" / "shared"), 0755u);
+    EXPECT_EQ(ModeOf(Root() / "tmp" / "a" / "b" / "cache"), 0700u);
+    fs::create_directory(Root() / "tmp" / "shared");
+    chmod((Root() / "tmp" / "shared").c_str(), 0755);
+    CreatePrivateFolder((Root() / "tmp" / "shared").string());
+    EXPECT_EQ(ModeOf(Root() / "tmp" / "shared"), 0755u);
 }
 #endif
 
 TEST_F(PrivateFolderTest, AFileOrALinkInTheWayIsRefused) {
-    std::ofstream(root_ / "tmp" / "file") << "x";
-    EXPECT_THROW(CreatePrivateFolder((root_ / "tmp" / "file").string()), IoError);
-    fs::create_directory(root_ / "elsewhere");
-    if (const auto error = bs::test::MakeSymlink(root_ / "elsewhere", root_ / "tmp" / "link", true)) {
+    std::ofstream(Root() / "tmp" / "file") << "x";
+    EXPECT_THROW(CreatePrivateFolder((Root() / "tmp" / "file").string()), IoError);
+    fs::create_directory(Root() / "elsewhere");
+    if (const auto error = bs::test::MakeSymlink(Root() / "elsewhere", Root() / "tmp" / "link", true)) {
 #ifdef _WIN32
         GTEST_SKIP() << "Wine cannot make a usable folder link (CreateSymbolicLinkW: " << error.message() << ")";
 #else
         FAIL() << error.message();
 #endif
     }
-    EXPECT_THROW(CreatePrivateFolder((root_ / "tmp" / "link").string()), IoError);
+    EXPECT_THROW(CreatePrivateFolder((Root() / "tmp" / "link").string()), IoError);
 }
 
 } // namespace

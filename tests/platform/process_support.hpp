@@ -1,11 +1,10 @@
 #pragma once
 // Starting the test helper program and reading what it wrote.
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/process.hpp"
+#include "test_files.hpp"
 
 namespace bs::platform::test {
 
@@ -18,8 +17,7 @@ inline int RunHelper(const std::string& arguments, const std::string& folder = {
 
 // The NUL-ended strings of a file written by the helper's "args" mode.
 inline std::vector<std::string> ReadNulSeparated(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = bs::test::ReadBytes(path);
     std::vector<std::string> parts;
     size_t start = 0;
     for (size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)

@@ -20,16 +20,17 @@
 #include "common/errors.hpp"
 #include "platform/process.hpp"
 #include "process_support.hpp"
-#include "temp_environment.hpp"
+#include "scratch_environment.hpp"
+#include "test_os.hpp"
 
 namespace bs::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ProcessTest : public test::TempEnvironment {
+class ProcessTest : public bs::test::ScratchTest {
 protected:
-    std::string Out() const { return (root_ / "args.bin").string(); }
+    std::string Out() const { return (Root() / "args.bin").string(); }
 };
 
 TEST_F(ProcessTest, PassesTheArgumentsSplitByTheWindowsRules) {
@@ -49,7 +50,7 @@ TEST_F(ProcessTest, PassesTheArgumentsSplitByTheWindowsRules) {
 TEST_F(ProcessTest, RunsInTheGivenWorkingFolderOrTheCurrentOne) {
     Set("BS_HELPER_MODE", "args");
     Set("BS_HELPER_OUT", Out());
-    const fs::path folder = fs::canonical(root_ / "home");
+    const fs::path folder = fs::canonical(Root() / "home");
     EXPECT_EQ(test::RunHelper("x", folder.string()), 0);
     EXPECT_EQ(test::ReadNulSeparated(Out()).at(0), folder.string());
 
@@ -77,7 +78,7 @@ TEST_F(ProcessTest, ExitNotificationFiresOnceOnAnotherThreadWithTheExitCode) {
 
 TEST_F(ProcessTest, DestroyingTheObjectStopsWatchingAndNoNotificationComes) {
     Set("BS_HELPER_MODE", "wait");
-    const std::string flag = (root_ / "go").string();
+    const std::string flag = (Root() / "go").string();
     std::atomic<int> calls = 0;
     auto process = Process::Start({PLATFORM_HELPER, "\"" + flag + "\"", ""}, [&] { ++calls; });
     EXPECT_FALSE(process->HasExited());
@@ -130,9 +131,9 @@ TEST_F(ProcessTest, ChildStartsWithDefaultSignalsWhateverTheStarterBlocked) {
 #endif
 
 TEST_F(ProcessTest, StartFailuresAreReported) {
-    EXPECT_THROW(Process::Start({(root_ / "missing").string(), "", ""}), NotFoundError);
+    EXPECT_THROW(Process::Start({(Root() / "missing").string(), "", ""}), NotFoundError);
 
-    const fs::path plain = root_ / "plain.txt";
+    const fs::path plain = Root() / "plain.txt";
     std::ofstream(plain) << "not a program";
 #ifdef _WIN32
     EXPECT_THROW(Process::Start({plain.string(), "", ""}), Error); // not a valid program
@@ -141,7 +142,7 @@ TEST_F(ProcessTest, StartFailuresAreReported) {
     EXPECT_THROW(Process::Start({plain.string(), "", ""}), AccessDeniedError);
 #endif
 
-    EXPECT_THROW(Process::Start({PLATFORM_HELPER, "", (root_ / "no-folder").string()}),
+    EXPECT_THROW(Process::Start({PLATFORM_HELPER, "", (Root() / "no-folder").string()}),
                  NotFoundError);
 }
 

@@ -13,28 +13,25 @@
 
 #include "common/errors.hpp"
 #include "platform/remove_tree.hpp"
-#include "temp_environment.hpp"
+#include "scratch_environment.hpp"
+#include "test_files.hpp"
+#include "test_os.hpp"
 
 namespace bs::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RemoveTreeTest : public test::TempEnvironment {
+class RemoveTreeTest : public bs::test::ScratchTest {
 protected:
     void SetUp() override {
-        TempEnvironment::SetUp();
-        cache_ = root_ / "cache";
-        outside_ = root_ / "outside";
-        fs::create_directories(cache_ / "GameData" / "deep" / "er");
-        fs::create_directories(outside_ / "inner");
-        Write(cache_ / "InstalledPackagesList.json");
-        Write(cache_ / "GameData" / "deep" / "er" / "file.bin");
-        Write(outside_ / "keep.txt");
-        Write(outside_ / "inner" / "keep.bin");
+        bs::test::MakeTree(Root(), {{"cache/InstalledPackagesList.json", "data"},
+                                    {"cache/GameData/deep/er/file.bin", "data"},
+                                    {"outside/keep.txt", "data"},
+                                    {"outside/inner/keep.bin", "data"}});
     }
 
-    static void Write(const fs::path& path) { std::ofstream(path) << "data"; }
+    static void Write(const fs::path& path) { bs::test::WriteBytes(path, "data"); }
 
     void ExpectOutsideIntact() const {
         EXPECT_TRUE(fs::is_regular_file(outside_ / "keep.txt"));
@@ -52,8 +49,8 @@ protected:
         }
     }
 
-    fs::path cache_;
-    fs::path outside_;
+    const fs::path cache_ = Root() / "cache";
+    const fs::path outside_ = Root() / "outside";
 };
 
 TEST_F(RemoveTreeTest, RemovesTheWholeTreeAndReportsWhetherAnythingWasThere) {
@@ -66,7 +63,7 @@ TEST_F(RemoveTreeTest, RemovesTheWholeTreeAndReportsWhetherAnythingWasThere) {
 TEST_F(RemoveTreeTest, LinksInsideAreRemovedNotFollowed) {
     Link(outside_, cache_ / "GameData" / "dirlink", true);
     Link(outside_ / "keep.txt", cache_ / "filelink", false);
-    Link(root_ / "nowhere", cache_ / "dangling", false);
+    Link(Root() / "nowhere", cache_ / "dangling", false);
     if (IsSkipped()) return;
     EXPECT_TRUE(RemoveTree(cache_.string()));
     EXPECT_FALSE(fs::exists(fs::symlink_status(cache_)));
@@ -74,7 +71,7 @@ TEST_F(RemoveTreeTest, LinksInsideAreRemovedNotFollowed) {
 }
 
 TEST_F(RemoveTreeTest, ALinkAtThePathItselfIsRemovedAsALink) {
-    const fs::path link = root_ / "link";
+    const fs::path link = Root() / "link";
     Link(outside_, link, true);
     if (IsSkipped()) return;
     EXPECT_TRUE(RemoveTree(link.string() + "/"));
@@ -158,7 +155,7 @@ TEST_F(RemoveTreeTest, RetryingWaitsForAFileThatIsReleasedSoon) {
 }
 #else
 TEST_F(RemoveTreeTest, RetryingReportsAMissingTreeAtOnce) {
-    EXPECT_FALSE(RemoveTreeRetrying((root_ / "missing").string(), 3, std::chrono::milliseconds(10)));
+    EXPECT_FALSE(RemoveTreeRetrying((Root() / "missing").string(), 3, std::chrono::milliseconds(10)));
 }
 
 // Root may delete anything: CI runs these tests as an unprivileged user (scripts/test-unprivileged.sh).

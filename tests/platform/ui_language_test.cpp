@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ui_language.hpp"
-#include "temp_environment.hpp"
+#include "scratch_environment.hpp"
 
 namespace bs::platform {
 namespace {
@@ -40,7 +40,7 @@ void PrintTo(const LanguageCase& c, std::ostream* out) {
          << " LANG=" << show(c.lang);
 }
 
-class UiLanguageTest : public test::TempEnvironment,
+class UiLanguageTest : public bs::test::ScratchTest,
                        public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(UiLanguageTest, ComesFromLcAllThenLcMessagesThenLang) {
