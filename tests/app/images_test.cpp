@@ -7,7 +7,9 @@
 #include "core/main_window_view_model.hpp"
 #include "qt_image_loader.hpp"
 #include "qt_test_support.hpp"
+#include "qt_ui_dispatcher.hpp"
 #include "test_files.hpp"
+#include "ui_fakes.hpp"
 
 namespace bs::app {
 namespace {
@@ -17,17 +19,18 @@ namespace fs = std::filesystem;
 class ImagesTest : public testing::AppTest {
 protected:
     void SetUp() override {
-        host.folder = Root() / "game";
+        host.programFolder = Root() / "game";
         fs::create_directories(assets());
     }
-    fs::path assets() const { return host.folder / "BootAssets"; }
+    fs::path assets() const { return host.programFolder / "BootAssets"; }
     void Save(const char* name, int width, int height) {
         ASSERT_TRUE(testing::GradientPicture(width, height).save(QString::fromStdString((assets() / name).string())))
             << name;
     }
     void Junk(const char* name) { bs::test::WriteBytes(assets() / name, "not a picture"); }
 
-    testing::TestHost host;
+    QtUiDispatcher dispatcher;
+    bs::test::FakeHost host{dispatcher};
     QtImageLoader loader;
 };
 

@@ -20,8 +20,9 @@
 #include "main_window.hpp"
 #include "qt_dialog_service.hpp"
 #include "qt_image_loader.hpp"
-#include "qt_ui_dispatcher.hpp"
 #include "qt_test_support.hpp"
+#include "qt_ui_dispatcher.hpp"
+#include "ui_fakes.hpp"
 
 namespace bs::app {
 namespace {
@@ -32,18 +33,19 @@ class MainWindowTest : public testing::AppTest {
 protected:
     void SetUp() override {
         Set("LC_ALL", "en_US.UTF-8");
-        host.folder = Root() / "game";
-        fs::create_directories(host.folder / "BootAssets");
+        host.programFolder = Root() / "game";
+        fs::create_directories(host.programFolder / "BootAssets");
     }
     void SplashPicture(int width, int height) {
-        const auto path = host.folder / "BootAssets" / "SplashImage.png";
+        const auto path = host.programFolder / "BootAssets" / "SplashImage.png";
         ASSERT_TRUE(testing::GradientPicture(width, height).save(QString::fromStdString(path.string())));
     }
     static int BottomOf(QWidget* child, QWidget* window) {
         return child->mapTo(window, QPoint(0, child->height())).y();
     }
 
-    testing::TestHost host;
+    QtUiDispatcher dispatcher;
+    bs::test::FakeHost host{dispatcher};
     QtImageLoader loader;
 };
 

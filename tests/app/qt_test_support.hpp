@@ -1,7 +1,7 @@
 #pragma once
 // Test support for the Qt side: one QApplication per test program (the platform given by
-// QT_QPA_PLATFORM, "offscreen" when unset), a fixture that makes it in a scratch environment, a
-// host for the view model and picture files written with Qt.
+// QT_QPA_PLATFORM, "offscreen" when unset), a fixture that makes it in a scratch environment, and
+// picture files written with Qt.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,8 +14,6 @@
 #include <string>
 #include <thread>
 
-#include "core/app_host.hpp"
-#include "qt_ui_dispatcher.hpp"
 #include "scratch_environment.hpp"
 #include "test_os.hpp"
 
@@ -52,19 +50,6 @@ bool ProcessUntil(F done, std::chrono::milliseconds limit = std::chrono::seconds
 class AppTest : public bs::test::ScratchTest {
 protected:
     AppTest() { EnsureApplication(); }
-};
-
-class TestHost final : public core::IAppHost {
-public:
-    core::ServiceProvider* Services() override { return nullptr; }
-    core::IUiDispatcher& Dispatcher() override { return dispatcher; }
-    void ShutdownLifetime(int exitCode) override { exitCodes.push_back(exitCode); }
-    std::vector<std::string> CommandLineArgs() override { return {"bootstrapper"}; }
-    fs::path ProgramFolder() override { return folder; }
-
-    QtUiDispatcher dispatcher;
-    fs::path folder;
-    std::vector<int> exitCodes;
 };
 
 // A picture with a diagonal colour gradient, so that any part of it can be recognised.

@@ -14,24 +14,14 @@
 #include <string>
 
 #include "appearance.hpp"
-#include "core/app_host.hpp"
 #include "core/main_window_view_model.hpp"
 #include "main_window.hpp"
 #include "qt_image_loader.hpp"
+#include "qt_test_support.hpp"
 #include "qt_ui_dispatcher.hpp"
+#include "ui_fakes.hpp"
 
 namespace {
-
-class Host final : public bs::core::IAppHost {
-public:
-    bs::core::ServiceProvider* Services() override { return nullptr; }
-    bs::core::IUiDispatcher& Dispatcher() override { return dispatcher; }
-    void ShutdownLifetime(int exitCode) override { QCoreApplication::exit(exitCode); }
-    std::vector<std::string> CommandLineArgs() override { return {}; }
-    std::filesystem::path ProgramFolder() override { return folder; }
-    bs::app::QtUiDispatcher dispatcher;
-    std::filesystem::path folder;
-};
 
 int Fail(const char* what) {
     std::fprintf(stderr, "screenshot: %s\n", what);
@@ -56,18 +46,17 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     QDir(folder.path()).mkpath("BootAssets");
     if (splash) {
-        QImage image(picture, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                image.setPixel(x, y, qRgb(x * 255 / picture.width(), y * 255 / picture.height(), 160));
+        const QImage image = bs::app::testing::GradientPicture(picture.width(), picture.height());
         if (!image.save(folder.filePath("BootAssets/SplashImage.webp"), "webp", 100))
             return Fail("cannot write the splash picture");
     }
 
     if (!bs::app::ApplyAppearance())
         return Fail("the branding font did not register");
-    Host host;
-    host.folder = folder.path().toStdString();
+    bs::app::QtUiDispatcher dispatcher;
+    bs::test::FakeHost host(dispatcher);
+    host.programFolder = folder.path().toStdString();
+    host.onShutdown = [](int exitCode) { QCoreApplication::exit(exitCode); };
     bs::app::QtImageLoader images;
     bs::core::MainWindowViewModel vm(host, images);
     bs::app::MainWindow window;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,72 +10,27 @@
 #include "core/app_resources.hpp"
 #include "core/main_window_view_model.hpp"
 #include "scratch_environment.hpp"
+#include "test_files.hpp"
+#include "ui_fakes.hpp"
 
 namespace bs::core {
 namespace {
 
 namespace fs = std::filesystem;
 
-class InlineDispatcher final : public IUiDispatcher {
-public:
-    void Post(std::function<void()> action) override { action(); }
-    void Invoke(std::function<void()> action) override { action(); }
-};
-
-class Host final : public IAppHost {
-public:
-    ServiceProvider* Services() override { return nullptr; }
-    IUiDispatcher& Dispatcher() override { return dispatcher; }
-    void ShutdownLifetime(int) override {}
-    std::vector<std::string> CommandLineArgs() override { return {"bootstrapper"}; }
-    fs::path ProgramFolder() override { return folder; }
-
-    InlineDispatcher dispatcher;
-    fs::path folder;
-};
-
-// A decoded picture remembers its file; a file decodes when its content is "ok".
-class TaggedImage final : public UiImage {
-public:
-    explicit TaggedImage(std::string tag) : tag(std::move(tag)) {}
-    std::string tag;
-};
-
-class Images final : public IImageLoader {
-public:
-    std::shared_ptr<UiImage> LoadBitmap(const fs::path& file) override { return Decode(file); }
-    std::shared_ptr<UiImage> LoadIcon(const fs::path& file) override { return Decode(file); }
-    std::shared_ptr<UiImage> DefaultIcon() override { return std::make_shared<TaggedImage>("default"); }
-
-private:
-    static std::shared_ptr<UiImage> Decode(const fs::path& file) {
-        std::ifstream in(file);
-        std::string content;
-        std::getline(in, content);
-        if (content != "ok")
-            return nullptr;
-        return std::make_shared<TaggedImage>(file.filename().string());
-    }
-};
-
-std::string TagOf(const std::shared_ptr<UiImage>& image) {
-    auto tagged = std::dynamic_pointer_cast<TaggedImage>(image);
-    return tagged ? tagged->tag : "none";
-}
+using bs::test::FakeHost;
+using bs::test::FakeImageLoader;
+using bs::test::TagOf;
 
 class ViewModelTest : public bs::test::ScratchTest {
 protected:
     void SetUp() override {
         Set("LC_ALL", "en_US.UTF-8");
-        host.folder = Root() / "game";
-        fs::create_directories(host.folder / "BootAssets");
+        host.programFolder = Root() / "game";
+        fs::create_directories(host.programFolder / "BootAssets");
     }
-    void Asset(const std::string& name, const std::string& content) {
-        std::ofstream(host.folder / "BootAssets" / name) << content << "\n";
-    }
-
-    Host host;
-    Images images;
+    FakeHost host;
+    FakeImageLoader images;  // a file decodes when its first line is "ok"
 };
 
 TEST_F(ViewModelTest, ConstructionSetsTheDefaults) {
@@ -107,7 +61,7 @@ TEST_F(ViewModelTest, DefaultTitleFollowsTheUiLanguageAtConstruction) {
 
 struct SplashCase {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> files;  // name, content ("" = a folder)
+    std::vector<bs::test::TreeEntry> files;  // in BootAssets
     std::string expectedImage;
     std::string expectedIcon;
 };
@@ -118,12 +72,7 @@ void PrintTo(const SplashCase& c, std::ostream* out) { *out << c.name; }
 class SplashAssetsTest : public ViewModelTest, public ::testing::WithParamInterface<SplashCase> {};
 
 TEST_P(SplashAssetsTest, PicksThePictureAndIcon) {
-    for (const auto& [name, content] : GetParam().files) {
-        if (content.empty())
-            fs::create_directories(host.folder / "BootAssets" / name);
-        else
-            Asset(name, content);
-    }
+    bs::test::MakeTree(host.programFolder / "BootAssets", GetParam().files);
     MainWindowViewModel vm(host, images);
     EXPECT_EQ(TagOf(vm.SplashImage()), GetParam().expectedImage);
     EXPECT_EQ(TagOf(vm.SplashIcon()), GetParam().expectedIcon);
@@ -141,15 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
         SplashCase{"BrokenWebpBesidePng", {{"SplashImage.webp", "junk"}, {"SplashImage.png", "ok"}},
                    "none", "default"},
         SplashCase{"BrokenPng", {{"SplashImage.png", "junk"}}, "none", "default"},
-        SplashCase{"FolderNamedLikeThePicture", {{"SplashImage.webp", ""}, {"SplashImage.png", "ok"}},
+        SplashCase{"FolderNamedLikeThePicture", {{"SplashImage.webp/", ""}, {"SplashImage.png", "ok"}},
                    "SplashImage.png", "default"},
         SplashCase{"OwnIcon", {{"SplashIcon.ico", "ok"}}, "none", "SplashIcon.ico"},
         SplashCase{"BrokenIcon", {{"SplashIcon.ico", "junk"}}, "none", "default"},
-        SplashCase{"FolderNamedLikeTheIcon", {{"SplashIcon.ico", ""}}, "none", "default"}),
+        SplashCase{"FolderNamedLikeTheIcon", {{"SplashIcon.ico/", ""}}, "none", "default"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewModelTest, MissingBootAssetsFolderMeansNoPictureAndTheDefaultIcon) {
-    fs::remove_all(host.folder / "BootAssets");
+    fs::remove_all(host.programFolder / "BootAssets");
     MainWindowViewModel vm(host, images);
     EXPECT_EQ(vm.SplashImage(), nullptr);
     EXPECT_EQ(TagOf(vm.SplashIcon()), "default");

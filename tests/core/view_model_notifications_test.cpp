@@ -7,32 +7,13 @@
 #include <vector>
 
 #include "core/main_window_view_model.hpp"
+#include "ui_fakes.hpp"
 
 namespace bs::core {
 namespace {
 
-class InlineDispatcher final : public IUiDispatcher {
-public:
-    void Post(std::function<void()> action) override { action(); }
-    void Invoke(std::function<void()> action) override { action(); }
-};
-
-class Host final : public IAppHost {
-public:
-    ServiceProvider* Services() override { return nullptr; }
-    IUiDispatcher& Dispatcher() override { return dispatcher; }
-    void ShutdownLifetime(int) override {}
-    std::vector<std::string> CommandLineArgs() override { return {}; }
-    std::filesystem::path ProgramFolder() override { return "/nonexistent-program-folder"; }
-    InlineDispatcher dispatcher;
-};
-
-class NoImages final : public IImageLoader {
-public:
-    std::shared_ptr<UiImage> LoadBitmap(const std::filesystem::path&) override { return nullptr; }
-    std::shared_ptr<UiImage> LoadIcon(const std::filesystem::path&) override { return nullptr; }
-    std::shared_ptr<UiImage> DefaultIcon() override { return std::make_shared<UiImage>(); }
-};
+using bs::test::FakeHost;
+using bs::test::FakeImageLoader;
 
 // What a notification saw: which event, which property, the argument object, and the value read
 // from the view model at that moment.
@@ -105,8 +86,8 @@ protected:
         });
     }
 
-    Host host;
-    NoImages images;
+    FakeHost host;
+    FakeImageLoader images;
     MainWindowViewModel vm{host, images};
     std::vector<Seen> seen;
 };
@@ -141,8 +122,8 @@ TEST_P(NotificationTest, EqualValueRaisesNothing) {
 
 TEST_P(NotificationTest, EveryChangePassesTheSameArgumentObjects) {
     const PropertyCase& property = GetParam();
-    Host otherHost;
-    NoImages otherImages;
+    FakeHost otherHost;
+    FakeImageLoader otherImages;
     MainWindowViewModel other(otherHost, otherImages);
     Watch(property);
     property.change(vm);
@@ -175,8 +156,8 @@ TEST(NotificationArgsCache, HoldsExactlyTheEightPropertyNames) {
 }
 
 TEST(NotificationText, AnEmptyTextIsNotEqualToAnotherText) {
-    Host host;
-    NoImages images;
+    FakeHost host;
+    FakeImageLoader images;
     MainWindowViewModel vm(host, images);
     int changed = 0;
     vm.AddPropertyChanged([&](const ObservableObject&, const PropertyChangedEventArgs&) { ++changed; });
@@ -188,8 +169,8 @@ TEST(NotificationText, AnEmptyTextIsNotEqualToAnotherText) {
 }
 
 TEST(ObservableSubscriptions, RemovedHandlersAreNotCalledAndOthersStay) {
-    Host host;
-    NoImages images;
+    FakeHost host;
+    FakeImageLoader images;
     MainWindowViewModel vm(host, images);
     std::vector<std::string> calls;
     auto first = vm.AddPropertyChanged([&](const ObservableObject&, const PropertyChangedEventArgs&) { calls.push_back("first"); });
@@ -204,8 +185,8 @@ TEST(ObservableSubscriptions, RemovedHandlersAreNotCalledAndOthersStay) {
 }
 
 TEST(ObservableSubscriptions, AHandlerMayUnsubscribeItselfWhileNotified) {
-    Host host;
-    NoImages images;
+    FakeHost host;
+    FakeImageLoader images;
     MainWindowViewModel vm(host, images);
     int calls = 0;
     ObservableObject::SubscriptionId id = 0;

@@ -12,6 +12,7 @@
 #include "core/package_manager.hpp"
 #include "platform/named_mutex.hpp"
 #include "scratch_environment.hpp"
+#include "ui_fakes.hpp"
 
 namespace bs::core {
 namespace {
@@ -82,28 +83,7 @@ public:
     std::vector<std::function<void()>> pending;
 };
 
-class Host final : public IAppHost {
-public:
-    explicit Host(IUiDispatcher& dispatcher) : dispatcher_(dispatcher) {}
-    ServiceProvider* Services() override { return services.get(); }
-    IUiDispatcher& Dispatcher() override { return dispatcher_; }
-    void ShutdownLifetime(int exitCode) override { exitCodes.push_back(exitCode); }
-    std::vector<std::string> CommandLineArgs() override { return {}; }
-    std::filesystem::path ProgramFolder() override { return "/nonexistent-program-folder"; }
-
-    std::unique_ptr<ServiceProvider> services;
-    std::vector<int> exitCodes;
-
-private:
-    IUiDispatcher& dispatcher_;
-};
-
-class NoImages final : public IImageLoader {
-public:
-    std::shared_ptr<UiImage> LoadBitmap(const std::filesystem::path&) override { return nullptr; }
-    std::shared_ptr<UiImage> LoadIcon(const std::filesystem::path&) override { return nullptr; }
-    std::shared_ptr<UiImage> DefaultIcon() override { return std::make_shared<UiImage>(); }
-};
+using bs::test::FakeHost;
 
 struct Box {
     std::thread::id thread;
@@ -150,12 +130,12 @@ std::unique_ptr<ServiceProvider> WithDialogs(std::shared_ptr<Dialogs> dialogs) {
 class ServicesOfViewModel : public bs::test::ScratchTest {
 protected:
     void SetUp() override { Set("LC_ALL", "en_GB.UTF-8"); }
-    NoImages images;
+    bs::test::FakeImageLoader images;
 };
 
 TEST_F(ServicesOfViewModel, LookupWithoutProviderOrServiceIsServiceMissing) {
     HeldQueue queue;
-    Host host(queue);
+    FakeHost host(queue);
     MainWindowViewModel vm(host, images);
     for (int round = 0; round < 2; ++round) {
         try {
@@ -170,7 +150,7 @@ TEST_F(ServicesOfViewModel, LookupWithoutProviderOrServiceIsServiceMissing) {
 
 TEST_F(ServicesOfViewModel, ErrorBoxRunsOnTheUiThreadWhileTheWorkerWaits) {
     UiThread ui;
-    Host host(ui);
+    FakeHost host(ui);
     auto dialogs = std::make_shared<Dialogs>();
     dialogs->hold = true;
     host.services = WithDialogs(dialogs);
@@ -196,7 +176,7 @@ TEST_F(ServicesOfViewModel, ErrorBoxRunsOnTheUiThreadWhileTheWorkerWaits) {
 
 TEST_F(ServicesOfViewModel, ErrorBoxUsesTheGivenServiceAndTheCurrentLanguage) {
     UiThread ui;
-    Host host(ui);  // no provider: a lookup would fail
+    FakeHost host(ui);  // no provider: a lookup would fail
     MainWindowViewModel vm(host, images);
     Dialogs given;
     Set("LC_ALL", "el_GR.UTF-8");
@@ -209,7 +189,7 @@ TEST_F(ServicesOfViewModel, ErrorBoxUsesTheGivenServiceAndTheCurrentLanguage) {
 
 TEST_F(ServicesOfViewModel, ErrorBoxFailureReachesTheWorker) {
     UiThread ui;
-    Host host(ui);
+    FakeHost host(ui);
     MainWindowViewModel vm(host, images);
     class Throwing final : public IDialogService {
     public:
@@ -232,7 +212,7 @@ TEST_F(ServicesOfViewModel, ErrorBoxFailureReachesTheWorker) {
 
 TEST_F(ServicesOfViewModel, ShutdownClosesTheMutexAndPostsExitCodeZero) {
     HeldQueue queue;
-    Host host(queue);
+    FakeHost host(queue);
     MainWindowViewModel vm(host, images);
     bool createdNew = false;
     vm.InstanceMutex = std::make_shared<platform::NamedMutex>(
@@ -254,7 +234,7 @@ TEST_F(ServicesOfViewModel, ShutdownClosesTheMutexAndPostsExitCodeZero) {
 
 TEST_F(ServicesOfViewModel, ShutdownBeforeTheMutexExistsStillPosts) {
     HeldQueue queue;
-    Host host(queue);
+    FakeHost host(queue);
     MainWindowViewModel vm(host, images);
     vm.Shutdown();
     queue.RunPending();
@@ -263,7 +243,7 @@ TEST_F(ServicesOfViewModel, ShutdownBeforeTheMutexExistsStillPosts) {
 
 TEST_F(ServicesOfViewModel, RunCacheFolderIsThePackageManagersInstallFolder) {
     HeldQueue queue;
-    Host host(queue);
+    FakeHost host(queue);
     MainWindowViewModel vm(host, images);
     EXPECT_THROW(vm.RunCacheFolder(), InvalidOperationError);
     auto packages = std::make_shared<Packages>();

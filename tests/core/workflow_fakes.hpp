@@ -1,8 +1,9 @@
 #pragma once
-// Fakes for running the view model's workflow without a display: a host whose dispatcher runs
-// every action at once on the calling thread, a dialog service that records the boxes, and
-// services whose answers and failures each test sets. Every fake appends what happens to one
-// shared, locked event log, so tests can check the order of events across threads.
+// Fakes for running the view model's workflow without a display: a dialog service that records
+// the boxes and services whose answers and failures each test sets, beside the shared host (whose
+// dispatcher runs every action at once on the calling thread) and picture decoder. Every fake
+// appends what happens to one shared, locked event log, so tests can check the order of events
+// across threads.
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "core/package_manager.hpp"
 #include "core/service_provider.hpp"
 #include "scratch_environment.hpp"
+#include "ui_fakes.hpp"
 
 namespace bs::core::testing {
 
@@ -46,41 +48,6 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> events_;
-};
-
-class FakeDispatcher final : public IUiDispatcher {
-public:
-    explicit FakeDispatcher(EventLog& log) : log_(log) {}
-    void Post(std::function<void()> action) override { action(); }
-    void Invoke(std::function<void()> action) override { action(); }
-
-private:
-    EventLog& log_;
-};
-
-class FakeHost final : public IAppHost {
-public:
-    explicit FakeHost(EventLog& log) : log_(log), dispatcher_(log) {}
-    ServiceProvider* Services() override { return services.get(); }
-    IUiDispatcher& Dispatcher() override { return dispatcher_; }
-    void ShutdownLifetime(int exitCode) override { log_.Add("shutdown " + std::to_string(exitCode)); }
-    std::vector<std::string> CommandLineArgs() override { return args; }
-    std::filesystem::path ProgramFolder() override { return programFolder; }
-
-    std::unique_ptr<ServiceProvider> services;
-    std::vector<std::string> args{"/games/demo/bootstrapper"};
-    std::filesystem::path programFolder;
-
-private:
-    EventLog& log_;
-    FakeDispatcher dispatcher_;
-};
-
-class FakeImages final : public IImageLoader {
-public:
-    std::shared_ptr<UiImage> LoadBitmap(const std::filesystem::path&) override { return nullptr; }
-    std::shared_ptr<UiImage> LoadIcon(const std::filesystem::path&) override { return nullptr; }
-    std::shared_ptr<UiImage> DefaultIcon() override { return std::make_shared<UiImage>(); }
 };
 
 class FakeDialogs final : public IDialogService {
@@ -174,8 +141,8 @@ public:
     bs::test::ScratchEnvironment scratch;  // first made, last removed
     const std::filesystem::path root = scratch.Root();
     EventLog log;
-    FakeHost host{log};
-    FakeImages images;
+    bs::test::FakeHost host;  // its shutdown requests are logged as "shutdown <code>"
+    bs::test::FakeImageLoader images;
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>(log);
     std::shared_ptr<FakeMetadata> metadata = std::make_shared<FakeMetadata>(log);
     std::shared_ptr<FakePackages> packages = std::make_shared<FakePackages>(log);

@@ -1,4 +1,4 @@
-// The fakes of workflow_fakes.hpp (this file holds no tests of its own).
+// The fakes of workflow_fakes.hpp and the fixture that runs the workflow over them.
 #include "workflow_fakes.hpp"
 
 #include "test_files.hpp"
@@ -51,6 +51,8 @@ void FakePackages::Step(const std::string& name, std::stop_token stop) {
 
 WorkflowFixture::WorkflowFixture() {
     host.programFolder = root / "program";
+    host.args = {"/games/demo/bootstrapper"};
+    host.onShutdown = [this](int exitCode) { log.Add("shutdown " + std::to_string(exitCode)); };
     bs::test::WriteBytes(root / "program" / "GameConfig.pmcf", "manifest");
     metadata->manifest->BootInfo->GameName = "bs-workflow-" + root.filename().string();
     metadata->cacheRoot = (root / "tmp").string();
