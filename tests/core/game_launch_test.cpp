@@ -2,6 +2,7 @@
 // arguments it received): the argument string, its split, hiding the window, and the exit handler.
 #include "workflow_fakes.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -146,12 +147,9 @@ TEST_F(GameLaunchTest, OnlyAQuickLoadStartReadsThePlayerSettings) {
     wf->GameProcess->WaitForExit();
     ASSERT_TRUE(f.log.WaitFor("shutdown 0"));
 
-    try {
-        wf->LaunchGame(true, *f.dialogs);
-        ADD_FAILURE() << "a quick-load start needs the player settings";
-    } catch (const InvalidDataError& error) {
-        EXPECT_STREQ(error.what(), "The manifest has no player service settings.");
-    }
+    // A quick-load start needs the player settings.
+    EXPECT_THAT([&] { wf->LaunchGame(true, *f.dialogs); },
+                ::testing::ThrowsMessage<InvalidDataError>("The manifest has no player service settings."));
 }
 
 // Every way a run with a temporary cache can end without the game running.

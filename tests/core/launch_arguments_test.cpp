@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 
 namespace bs::core {
@@ -17,52 +19,58 @@ LaunchArguments Base() {
     return a;
 }
 
-TEST(GameArgumentsTest, MinimalLineEndsWithTheSpaceAfterTheProcessName) {
-    EXPECT_EQ(BuildGameArguments(Base()),
-              "--nwapp=\"/tmp/abcd1234.xyz/GameData\" --rqId=4242 --rqTarget=bootstrapper ");
+// The line of Base() alone; every option a case adds follows it.
+const std::string kBaseLine = "--nwapp=\"/tmp/abcd1234.xyz/GameData\" --rqId=4242 --rqTarget=bootstrapper ";
+
+struct ArgumentsCase {
+    const char* name;
+    std::function<void(LaunchArguments&)> change;  // what the case sets on Base()
+    std::string expected;                          // the whole line
+};
+
+// Names the case in test names and failure messages.
+void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.name; }
+
+class GameArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(GameArgumentsTest, LineIsBuiltPieceByPiece) {
+    LaunchArguments arguments = Base();
+    GetParam().change(arguments);
+    EXPECT_EQ(BuildGameArguments(arguments), GetParam().expected);
 }
 
-TEST(GameArgumentsTest, ExtraArgsFollowUnchangedAndTheDeviceOptionFollowsWithoutSpace) {
-    auto a = Base();
-    a.ExtraArgs = "--enable-logging  \"x y\"";
-    a.DeviceKind = 1;
-    EXPECT_EQ(BuildGameArguments(a), "--nwapp=\"/tmp/abcd1234.xyz/GameData\" --rqId=4242 "
-                                     "--rqTarget=bootstrapper --enable-logging  \"x y\" --tablet");
-}
-
-TEST(GameArgumentsTest, OptionsStandInTheOrderDeviceSaveQuickLoad) {
-    auto a = Base();
-    a.DeviceKind = 4;
-    a.SaveFolder = "/games/demo/UserData";
-    a.QuickLoadSlot = 0;
-    EXPECT_EQ(BuildGameArguments(a), "--nwapp=\"/tmp/abcd1234.xyz/GameData\" --rqId=4242 "
-                                     "--rqTarget=bootstrapper  --handheld "
-                                     "--save=\"/games/demo/UserData\" --qload=0");
-}
-
-TEST(GameArgumentsTest, SaveAndQuickLoadAloneEachCarryOneLeadingSpace) {
-    auto a = Base();
-    a.SaveFolder = "C:\\Games\\Demo\\UserData";
-    EXPECT_EQ(BuildGameArguments(a).substr(BuildGameArguments(Base()).size()),
-              " --save=\"C:\\Games\\Demo\\UserData\"");
-    auto b = Base();
-    b.QuickLoadSlot = 17;
-    EXPECT_EQ(BuildGameArguments(b).substr(BuildGameArguments(Base()).size()), " --qload=17");
-}
-
-TEST(GameArgumentsTest, NothingInsideThePiecesIsEscaped) {
-    auto a = Base();
-    a.DataFolder = "C:\\Program Data\\\"odd\"\\GameData";
-    a.ProcessName = "boot strapper";
-    EXPECT_EQ(BuildGameArguments(a), "--nwapp=\"C:\\Program Data\\\"odd\"\\GameData\" --rqId=4242 "
-                                     "--rqTarget=boot strapper ");
-}
-
-TEST(GameArgumentsTest, ProcessIdIsPlainDecimal) {
-    auto a = Base();
-    a.ProcessId = 4194304;
-    EXPECT_NE(BuildGameArguments(a).find(" --rqId=4194304 --rqTarget="), std::string::npos);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Lines, GameArgumentsTest,
+    ::testing::Values(
+        ArgumentsCase{"MinimalLineEndsWithTheSpaceAfterTheProcessName", [](LaunchArguments&) {}, kBaseLine},
+        // Extra arguments follow unchanged, the device option follows them without a space.
+        ArgumentsCase{"ExtraArgsThenTheDeviceOption",
+                      [](LaunchArguments& a) {
+                          a.ExtraArgs = "--enable-logging  \"x y\"";
+                          a.DeviceKind = 1;
+                      },
+                      kBaseLine + "--enable-logging  \"x y\" --tablet"},
+        ArgumentsCase{"OptionsStandInTheOrderDeviceSaveQuickLoad",
+                      [](LaunchArguments& a) {
+                          a.DeviceKind = 4;
+                          a.SaveFolder = "/games/demo/UserData";
+                          a.QuickLoadSlot = 0;
+                      },
+                      kBaseLine + " --handheld --save=\"/games/demo/UserData\" --qload=0"},
+        // Alone, the save folder and the quick-load slot each carry one leading space.
+        ArgumentsCase{"SaveFolderAlone", [](LaunchArguments& a) { a.SaveFolder = "C:\\Games\\Demo\\UserData"; },
+                      kBaseLine + " --save=\"C:\\Games\\Demo\\UserData\""},
+        ArgumentsCase{"QuickLoadSlotAlone", [](LaunchArguments& a) { a.QuickLoadSlot = 17; },
+                      kBaseLine + " --qload=17"},
+        ArgumentsCase{"NothingInsideThePiecesIsEscaped",
+                      [](LaunchArguments& a) {
+                          a.DataFolder = "C:\\Program Data\\\"odd\"\\GameData";
+                          a.ProcessName = "boot strapper";
+                      },
+                      "--nwapp=\"C:\\Program Data\\\"odd\"\\GameData\" --rqId=4242 --rqTarget=boot strapper "},
+        ArgumentsCase{"ProcessIdIsPlainDecimal", [](LaunchArguments& a) { a.ProcessId = 4194304; },
+                      "--nwapp=\"/tmp/abcd1234.xyz/GameData\" --rqId=4194304 --rqTarget=bootstrapper "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceKindTest, FormsMapToKindsAndOptions) {
     struct Case { std::uint32_t form; int kind; const char* option; };

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/errors.hpp"
@@ -185,12 +186,8 @@ TEST_F(PackageManagerTest, ANullBasePackageListIsNamedAsTheInstalledPackageLists
     WriteList(R"({"basePackages":null,"isZPWEncrypted":false})");
     const auto manager = Make();
     ASSERT_EQ(manager->CheckPackageStatus(), PackageStatus::InstallRequired);
-    try {
-        manager->InstallPackages();
-        ADD_FAILURE() << "no error";
-    } catch (const InvalidDataError& error) {
-        EXPECT_STREQ(error.what(), "The installed-package list has no base package list.");
-    }
+    EXPECT_THAT([&] { manager->InstallPackages(); },
+                ::testing::ThrowsMessage<InvalidDataError>("The installed-package list has no base package list."));
 }
 
 TEST_F(PackageManagerTest, AStoppedInstallOrUpdateRecordsNothingAndTheNextStartRepairs) {

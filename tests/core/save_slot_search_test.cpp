@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -142,12 +143,9 @@ TEST_F(SaveSlotSearch, FailuresReachTheCaller) {
 
     for (const fs::path& missing : {Root() / "missing", folder_ / "file2147483647.sav"}) {
         query_.SaveFolder = missing.string();
-        try {
-            FindLatestSaveSlot(query_);
-            ADD_FAILURE() << "no error for " << missing;
-        } catch (const NotFoundError& error) {
-            EXPECT_EQ(error.what(), "Could not find a part of the path '" + missing.string() + "'.");
-        }
+        EXPECT_THAT([&] { FindLatestSaveSlot(query_); },
+                    ::testing::ThrowsMessage<NotFoundError>("Could not find a part of the path '" +
+                                                            missing.string() + "'."));
     }
     query_.SaveFolder.clear();
     EXPECT_THROW(FindLatestSaveSlot(query_), ArgumentError);

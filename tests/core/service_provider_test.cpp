@@ -1,4 +1,5 @@
 // The service container: singletons by interface, made at registration or on first request.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -69,12 +70,8 @@ TEST(ServiceProvider, UnregisteredServiceIsNoneOrServiceMissing) {
     ServiceCollection services;
     auto provider = services.Build();
     EXPECT_EQ(provider->GetService<IUnregistered>(), nullptr);
-    try {
-        provider->GetRequiredService<IUnregistered>();
-        FAIL() << "expected an error";
-    } catch (const InvalidOperationError& e) {
-        EXPECT_STREQ(e.what(), "Service missing");
-    }
+    EXPECT_THAT([&] { provider->GetRequiredService<IUnregistered>(); },
+                ::testing::ThrowsMessage<InvalidOperationError>("Service missing"));
 }
 
 TEST(ServiceProvider, FailingFactoryReachesTheCallerAndIsTriedAgain) {

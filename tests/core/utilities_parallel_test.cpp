@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,15 +33,12 @@ TEST(ParallelForEachIndex, RunsEveryIndexOnceWithAtMostOneBodyPerProcessor) {
 
 TEST(ParallelForEachIndex, StopsHandingOutAfterAFailure) {
     std::atomic<int> started{0};
-    try {
+    EXPECT_THAT([&] {
         ParallelForEachIndex(10000, {}, [&](std::size_t i) {
             ++started;
             throw std::runtime_error("failed " + std::to_string(i));
         });
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("failed ", 0), 0u);
-    }
+    }, ::testing::ThrowsMessage<std::runtime_error>(::testing::StartsWith("failed ")));
     EXPECT_LE(started.load(), static_cast<int>(LogicalProcessorCount()));
 }
 

@@ -1,5 +1,6 @@
 // The services the workflow steps share: service lookup, the error box on the UI thread while the
 // worker waits, the run's cache folder and the shutdown request.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -138,12 +139,9 @@ TEST_F(ServicesOfViewModel, LookupWithoutProviderOrServiceIsServiceMissing) {
     FakeHost host(queue);
     MainWindowViewModel vm(host, images);
     for (int round = 0; round < 2; ++round) {
-        try {
-            vm.GetService<IPackageManager>();
-            FAIL() << "expected Service missing";
-        } catch (const InvalidOperationError& e) {
-            EXPECT_STREQ(e.what(), "Service missing");
-        }
+        EXPECT_THAT([&] { vm.GetService<IPackageManager>(); },
+                    ::testing::ThrowsMessage<InvalidOperationError>("Service missing"))
+            << "round " << round;
         host.services = ServiceCollection().Build();  // second round: a provider without it
     }
 }

@@ -7,6 +7,7 @@
 #include "test_support.hpp"
 #include "tools/metadata_writer.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
@@ -21,6 +22,7 @@ namespace {
 using bs::test::ReadBytes;
 using bs::test::WriteBytes;
 using test::FromHex;
+using ::testing::ThrowsMessage;
 
 class EncryptedMetadata : public bs::test::ScratchTest {};
 class ManifestKeyPrefetch : public bs::test::ScratchTest {};
@@ -127,42 +129,32 @@ TEST_F(EncryptedMetadata, MissingFiles) {
     std::filesystem::create_directory(Root() / "folder");
     WriteBytes(Root() / "file", "x");
     for (const std::filesystem::path& p : {Root() / "absent", Root() / "folder", std::filesystem::path(), Root() / "file/"}) {
-        try {
-            PellmoorUtilities::ReadEncryptedManifest(p);
-            ADD_FAILURE() << p;
-        } catch (const NotFoundError& e) {
-            EXPECT_STREQ(e.what(), "Manifest file not found");
-        }
-        try {
-            PellmoorUtilities::ReadEncryptedFileCatalog(p);
-            ADD_FAILURE() << p;
-        } catch (const NotFoundError& e) {
-            EXPECT_STREQ(e.what(), "File catalog not found");
-        }
+        EXPECT_THAT([&] { PellmoorUtilities::ReadEncryptedManifest(p); },
+                    ThrowsMessage<NotFoundError>("Manifest file not found"))
+            << p;
+        EXPECT_THAT([&] { PellmoorUtilities::ReadEncryptedFileCatalog(p); },
+                    ThrowsMessage<NotFoundError>("File catalog not found"))
+            << p;
     }
 }
 
 TEST_F(EncryptedMetadata, ShortHeaders) {
     for (std::size_t size : {0, 1, 15, 16, 17, 31}) {
         WriteBytes(Root() / "m", std::string(size, '\x5a'));
-        try {
-            PellmoorUtilities::ReadEncryptedManifest(Root() / "m");
-            ADD_FAILURE() << size;
-        } catch (const InvalidDataError& e) {
-            EXPECT_STREQ(e.what(), "File is too short to contain a valid salt/IV header.") << size;
-        }
+        EXPECT_THAT([&] { PellmoorUtilities::ReadEncryptedManifest(Root() / "m"); },
+                    ThrowsMessage<InvalidDataError>("File is too short to contain a valid salt/IV header."))
+            << size;
     }
 }
 
 void ExpectCipherError(const std::filesystem::path& path) {
     MetadataKeyMaterial material;
-    try {
-        ReadEncryptedDocument(path, settings::kManifestPassword, "Manifest file not found",
-                              [](io::ByteSource& s) { ManifestSerializer::Default().Read(s); }, {}, material);
-        ADD_FAILURE() << "no error";
-    } catch (const AccessDeniedError& e) {
-        EXPECT_STREQ(e.what(), "Invalid password or corrupted file.");
-    }
+    EXPECT_THAT(
+        [&] {
+            ReadEncryptedDocument(path, settings::kManifestPassword, "Manifest file not found",
+                                  [](io::ByteSource& s) { ManifestSerializer::Default().Read(s); }, {}, material);
+        },
+        ThrowsMessage<AccessDeniedError>("Invalid password or corrupted file."));
     ExpectWiped(material);
 }
 

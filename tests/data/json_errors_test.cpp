@@ -1,9 +1,27 @@
 #include "data/serializers.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace bs::data {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::Ge;
+using ::testing::HasSubstr;
+using ::testing::Le;
+using ::testing::Not;
+using ::testing::Property;
+using ::testing::Throws;
+
+// The manifest read of `json`, as a call for the exception matchers.
+auto ReadingManifest(const std::string& json) {
+    return [json] { ManifestSerializer::Default().Read(json); };
+}
+
+// What a JsonReadError says: its path, and its text.
+auto PathIs(const std::string& path) { return Property("Path", &JsonReadError::Path, path); }
+template <class M> auto TextIs(M matcher) { return Property("what", &JsonReadError::what, matcher); }
 
 struct BadDocument {
     const char* name;
@@ -68,37 +86,23 @@ class JsonErrors : public testing::TestWithParam<BadDocument> {};
 
 TEST_P(JsonErrors, FailWithPathAndPosition) {
     const auto& doc = GetParam();
-    try {
-        ManifestSerializer::Default().Read(doc.json);
-        FAIL() << "no error for " << doc.name;
-    } catch (const JsonReadError& e) {
-        EXPECT_EQ(e.Path(), doc.path) << e.what();
-        EXPECT_NE(std::string(e.what()).find("Path: " + e.Path() + " | LineNumber: "), std::string::npos) << e.what();
-    }
+    EXPECT_THAT(ReadingManifest(doc.json),
+                Throws<JsonReadError>(AllOf(PathIs(doc.path), TextIs(HasSubstr("Path: " + doc.path + " | LineNumber: ")))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, JsonErrors, testing::ValuesIn(kBad),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonErrorsPosition, LineAndByteInLine) {
-    try {
-        ManifestSerializer::Default().Read("{\n  \"gameVersion\": 5\n}");
-        FAIL();
-    } catch (const JsonReadError& e) {
-        EXPECT_EQ(e.LineNumber(), 1);
-        EXPECT_GE(e.BytePositionInLine(), 16);
-        EXPECT_LE(e.BytePositionInLine(), 18);
-    }
+    EXPECT_THAT(ReadingManifest("{\n  \"gameVersion\": 5\n}"),
+                Throws<JsonReadError>(AllOf(Property("LineNumber", &JsonReadError::LineNumber, 1),
+                                            Property("BytePositionInLine", &JsonReadError::BytePositionInLine,
+                                                     AllOf(Ge(16), Le(18))))));
 }
 
 TEST(JsonErrorsPosition, MessagesDoNotQuoteTheDocument) {
-    try {
-        ManifestSerializer::Default().Read("{\"config\":{\"quenmarkPassword\":\"s3cr3t\x01\"}}");
-        FAIL();
-    } catch (const JsonReadError& e) {
-        EXPECT_EQ(std::string(e.what()).find("s3cr3t"), std::string::npos) << e.what();
-        EXPECT_EQ(e.Path(), "$.config.quenmarkPassword");
-    }
+    EXPECT_THAT(ReadingManifest("{\"config\":{\"quenmarkPassword\":\"s3cr3t\x01\"}}"),
+                Throws<JsonReadError>(AllOf(TextIs(Not(HasSubstr("s3cr3t"))), PathIs("$.config.quenmarkPassword"))));
 }
 
 TEST(JsonErrorsPosition, DeepNestingDoesNotOverflow) {

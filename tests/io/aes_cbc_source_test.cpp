@@ -1,5 +1,6 @@
 // The AES-256-CBC source against OpenSSL's own encryption: plaintext, and where the padding is
 // checked.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
@@ -58,12 +59,9 @@ TEST(AesCbcSource, EveryCipherFailureIsACipherError) {
     badPadding.back() = static_cast<char>(badPadding.back() ^ 1);
     for (const std::string& bad : {badPadding, good.substr(0, good.size() - 1), good.substr(0, 7)}) {
         auto source = Over(bad);
-        try {
-            ReadAll(*source);
-            ADD_FAILURE() << "no error for " << bad.size() << " bytes";
-        } catch (const CipherError& e) {
-            EXPECT_STREQ(e.what(), "Padding is invalid and cannot be removed.");
-        }
+        EXPECT_THAT([&] { ReadAll(*source); },
+                    ::testing::ThrowsMessage<CipherError>("Padding is invalid and cannot be removed."))
+            << bad.size() << " bytes";
     }
 }
 

@@ -1,5 +1,6 @@
 // The Brotli source: its two errors, what it does after the stream's end, and the order of bytes
 // and errors.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/errors.hpp"
@@ -26,13 +27,11 @@ std::unique_ptr<BrotliSource> Over(std::string bytes, AfterBrotliStream after, s
     return std::make_unique<BrotliSource>(std::move(source), after);
 }
 
-std::string ErrorOf(ByteSource& source) {
-    try {
-        ReadAll(source);
-    } catch (const InvalidDataError& e) {
-        return e.what();
-    }
-    return "no error";
+using ::testing::ThrowsMessage;
+
+// Reading `source` to its end, as a call for the exception matchers.
+auto ReadingAll(ByteSource& source) {
+    return [&source] { ReadAll(source); };
 }
 
 TEST(BrotliSource, DecodesTheStreamInAnyReadSize) {
@@ -48,10 +47,12 @@ TEST(BrotliSource, DamagedAndCutStreamsHaveTheirOwnTexts) {
     for (std::size_t i = 10; i < 40; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
     const std::string whole = tools::BrotliCompress(Text(2000));
     for (const auto after : {AfterBrotliStream::Ignore, AfterBrotliStream::ReadBelowToItsEnd}) {
-        EXPECT_EQ(ErrorOf(*Over(damaged, after)), "Decoder ran into invalid data.");
-        EXPECT_EQ(ErrorOf(*Over(whole.substr(0, whole.size() / 2), after)),
-                  "Unable to read beyond the end of the stream.");
-        EXPECT_EQ(ErrorOf(*Over("", after)), "Unable to read beyond the end of the stream.");
+        EXPECT_THAT(ReadingAll(*Over(damaged, after)),
+                    ThrowsMessage<InvalidDataError>("Decoder ran into invalid data."));
+        EXPECT_THAT(ReadingAll(*Over(whole.substr(0, whole.size() / 2), after)),
+                    ThrowsMessage<InvalidDataError>("Unable to read beyond the end of the stream."));
+        EXPECT_THAT(ReadingAll(*Over("", after)),
+                    ThrowsMessage<InvalidDataError>("Unable to read beyond the end of the stream."));
     }
 }
 

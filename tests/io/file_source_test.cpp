@@ -1,4 +1,5 @@
 // The file source: contents, the error of each kind of failed open (path in UTF-8), and stop.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/errors.hpp"
@@ -12,6 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using ::testing::ThrowsMessage;
+
+// Opening `path` as a file source, as a call for the exception matchers.
+auto Opening(const fs::path& path) {
+    return [path] { FileSource source(path); };
+}
+
 class FileSourceTest : public bs::test::ScratchTest {
 protected:
     fs::path Write(const std::string& name, const std::string& bytes) const {
@@ -21,14 +29,6 @@ protected:
     static std::string Utf8(const fs::path& path) {
         const std::u8string text = path.u8string();
         return {text.begin(), text.end()};
-    }
-    template <class E> static std::string ErrorOf(const fs::path& path) {
-        try {
-            FileSource source(path);
-        } catch (const E& e) {
-            return e.what();
-        }
-        return "no error of the expected kind";
     }
 };
 
@@ -43,12 +43,15 @@ TEST_F(FileSourceTest, ReadsTheWholeFile) {
 
 TEST_F(FileSourceTest, EachOpenFailureHasItsText) {
     const fs::path missing = Root() / u8"fehlt-\u00e4.bin";
-    EXPECT_EQ(ErrorOf<NotFoundError>(missing), "Could not find file '" + Utf8(missing) + "'.");
+    EXPECT_THAT(Opening(missing), ThrowsMessage<NotFoundError>("Could not find file '" + Utf8(missing) + "'."));
     const fs::path noFolder = Root() / "no-folder" / "f.bin";
-    EXPECT_EQ(ErrorOf<NotFoundError>(noFolder), "Could not find a part of the path '" + Utf8(noFolder) + "'.");
+    EXPECT_THAT(Opening(noFolder),
+                ThrowsMessage<NotFoundError>("Could not find a part of the path '" + Utf8(noFolder) + "'."));
     const fs::path throughFile = Write("plain", "x") / "f.bin";
-    EXPECT_EQ(ErrorOf<NotFoundError>(throughFile), "Could not find a part of the path '" + Utf8(throughFile) + "'.");
-    EXPECT_EQ(ErrorOf<AccessDeniedError>(Root()), "Access to the path '" + Utf8(Root()) + "' is denied.");
+    EXPECT_THAT(Opening(throughFile),
+                ThrowsMessage<NotFoundError>("Could not find a part of the path '" + Utf8(throughFile) + "'."));
+    EXPECT_THAT(Opening(Root()),
+                ThrowsMessage<AccessDeniedError>("Access to the path '" + Utf8(Root()) + "' is denied."));
 }
 
 TEST_F(FileSourceTest, ARequestedStopEndsTheNextRead) {

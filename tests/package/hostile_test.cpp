@@ -1,5 +1,6 @@
 // Hostile entries: names that leave the destination, kinds that are never written, names that
 // could not be taken whole.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/errors.hpp"
@@ -133,8 +134,7 @@ TEST_F(HostileTest, EntryTypesNotNamedByThePackageRulesAreRefusedBeforeAnyWrite)
             tools::WritePackage({{.Name = "before.txt", .Data = "b"}, {.Name = "odd", .Type = flag, .Data = "data"},
                                  {.Name = "after.txt", .Data = "a"}},
                                 Pkg(), "", "", TarFormat::Gnu);
-            std::string error = "no error";
-            try {
+            const auto unpackOrUpdate = [&] {
                 if (update) {
                     PackageReader reader;
                     reader.ArchivePath = Pkg().string();
@@ -142,10 +142,9 @@ TEST_F(HostileTest, EntryTypesNotNamedByThePackageRulesAreRefusedBeforeAnyWrite)
                 } else {
                     PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
                 }
-            } catch (const Error& e) {
-                error = e.what();
-            }
-            EXPECT_EQ(error, std::string("Entry type '") + name + "' not supported for extraction.");
+            };
+            EXPECT_THAT(unpackOrUpdate, ::testing::ThrowsMessage<Error>(std::string("Entry type '") + name +
+                                                                        "' not supported for extraction."));
             EXPECT_EQ(ReadBytes(Dest() / "before.txt"), "b");
             EXPECT_EQ(ReadBytes(Dest() / "odd"), "kept");
             EXPECT_FALSE(fs::exists(Dest() / "after.txt"));
@@ -168,12 +167,8 @@ TEST_F(HostileTest, HugeDeclaredSizeWithoutDataFailsWithoutReservingIt) {
     tools::TarWriter tar(TarFormat::Gnu);
     tar.Add({.Name = "huge.bin", .Data = "tiny", .DeclaredSize = std::uint64_t{1} << 40});
     tools::WriteFile(Pkg(), tools::PackageBytes(tar.Bytes(), "", ""));
-    try {
-        PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
-        FAIL() << "no error";
-    } catch (const InvalidDataError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to read beyond the end of the stream.");
-    }
+    EXPECT_THAT([&] { PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", ""); },
+                ::testing::ThrowsMessage<InvalidDataError>("Unable to read beyond the end of the stream."));
     if (fs::exists(Dest() / "huge.bin")) {
         EXPECT_LT(fs::file_size(Dest() / "huge.bin"), 1u << 20);
     }

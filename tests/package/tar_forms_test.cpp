@@ -1,4 +1,5 @@
 // Every tar header form the packages may use, long and non-ASCII names, and the end of the archive.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/errors.hpp"
@@ -125,12 +126,8 @@ TEST_F(TarFormsTest, StreamEndingBeforeTheEndBlockIsBroken) {
     for (const std::size_t cut : cuts) {
         SCOPED_TRACE(cut);
         fs::remove_all(Dest());
-        try {
-            UnpackTar(whole.substr(0, cut));
-            FAIL() << "no error";
-        } catch (const InvalidDataError& e) {
-            EXPECT_EQ(std::string(e.what()), EndOfStreamMessage());
-        }
+        EXPECT_THAT([&] { UnpackTar(whole.substr(0, cut)); },
+                    ::testing::ThrowsMessage<InvalidDataError>(EndOfStreamMessage()));
     }
     EXPECT_EQ(ReadBytes(Dest() / "a.txt"), std::string(700, 'a')); // the last cut kept earlier entries
 }

@@ -1,4 +1,5 @@
 // Unpacking whole packages: layering, names, overwrite, times, folder creation.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/errors.hpp"
@@ -13,7 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using bs::test::ReadBytes;
+using ::testing::ThrowsMessage;
 using tools::TarEntrySpec;
+
+// The error text of a write refused because a file or folder of that name is in the way.
+std::string NameTaken(const fs::path& path) {
+    return "Cannot create '" + path.string() + "' because a file or directory with the same name already exists.";
+}
 
 class UnpackTest : public test::PackageTest {
 protected:
@@ -108,13 +115,7 @@ TEST_F(UnpackTest, FolderEntriesAreCreatedAndAcceptedWhenPresent) {
 TEST_F(UnpackTest, FolderEntryWhereAFileStandsFails) {
     bs::test::WriteBytes(Dest() / "data", "a file");
     tools::WritePackage({{.Name = "data/", .Type = '5'}}, Pkg());
-    try {
-        Unpack();
-        FAIL() << "no error";
-    } catch (const IoError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create '" + (Dest() / "data").string() +
-                                             "' because a file or directory with the same name already exists.");
-    }
+    EXPECT_THAT([&] { Unpack(); }, ThrowsMessage<IoError>(NameTaken(Dest() / "data")));
     EXPECT_EQ(ReadBytes(Dest() / "data"), "a file");
 }
 
@@ -122,13 +123,7 @@ TEST_F(UnpackTest, FileEntryWhereAFolderStandsFailsAfterEarlierEntries) {
     fs::create_directories(Dest() / "taken");
     tools::WritePackage({{.Name = "first.txt", .Data = "1"}, {.Name = "taken", .Data = "x"}, {.Name = "later.txt", .Data = "3"}},
                         Pkg());
-    try {
-        Unpack();
-        FAIL() << "no error";
-    } catch (const IoError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create '" + (Dest() / "taken").string() +
-                                             "' because a file or directory with the same name already exists.");
-    }
+    EXPECT_THAT([&] { Unpack(); }, ThrowsMessage<IoError>(NameTaken(Dest() / "taken")));
     EXPECT_EQ(ReadBytes(Dest() / "first.txt"), "1");
     EXPECT_FALSE(fs::exists(Dest() / "later.txt"));
 }
@@ -137,13 +132,7 @@ TEST_F(UnpackTest, SeparatorsOnlyNameTargetsTheDestinationAndFails) {
     for (const char* name : {"\\", "\\\\", "\\.\\"}) {
         SCOPED_TRACE(name);
         tools::WritePackage({{.Name = name, .Data = "x"}}, Pkg(), "", "", tools::TarFormat::Gnu);
-        try {
-            Unpack();
-            FAIL() << "no error";
-        } catch (const IoError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create '" + Dest().string() +
-                                                 "' because a file or directory with the same name already exists.");
-        }
+        EXPECT_THAT([&] { Unpack(); }, ThrowsMessage<IoError>(NameTaken(Dest())));
     }
 }
 

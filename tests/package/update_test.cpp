@@ -1,4 +1,5 @@
 // Bringing an unpacked folder up to date: only what differs is written.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,9 +22,10 @@ namespace bs::package {
 namespace {
 
 namespace fs = std::filesystem;
-using bs::test::WriteTimeSeconds;
 using bs::test::ReadBytes;
 using bs::test::WriteBytes;
+using bs::test::WriteTimeSeconds;
+using ::testing::ThrowsMessage;
 using tools::TarEntrySpec;
 
 constexpr std::int64_t OldTime = 1111111111;
@@ -107,13 +109,9 @@ TEST_F(UpdateTest, FolderEntriesAreCreatedOrAccepted) {
 
 TEST_F(UpdateTest, FolderAtAFileTargetFails) {
     fs::create_directories(Dest() / "taken");
-    try {
-        Update({File("taken", "x")});
-        FAIL() << "no error";
-    } catch (const IoError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create '" + (Dest() / "taken").string() +
-                                             "' because a file or directory with the same name already exists.");
-    }
+    EXPECT_THAT([&] { Update({File("taken", "x")}); },
+                ThrowsMessage<IoError>("Cannot create '" + (Dest() / "taken").string() +
+                                       "' because a file or directory with the same name already exists."));
 }
 
 TEST_F(UpdateTest, EntriesLeavingTheDestinationAreSkipped) {
@@ -154,12 +152,8 @@ TEST_F(UpdateTest, TruncatedPackageFailsAfterEarlierEntries) {
     tools::WriteFile(Pkg(), tools::PackageBytes(tar.substr(0, 512 + 512 + 512 + 1000), "", ""));
     PackageReader reader;
     reader.ArchivePath = Pkg().string();
-    try {
-        reader.UpdateFromArchiveAsync(Dest());
-        FAIL() << "no error";
-    } catch (const InvalidDataError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to read beyond the end of the stream.");
-    }
+    EXPECT_THAT([&] { reader.UpdateFromArchiveAsync(Dest()); },
+                ThrowsMessage<InvalidDataError>("Unable to read beyond the end of the stream."));
     EXPECT_EQ(ReadBytes(Dest() / "a.txt"), "a");
     EXPECT_FALSE(fs::exists(Dest() / "b.txt"));
 }
@@ -171,12 +165,8 @@ TEST_F(UpdateTest, EntryDeclaringMoreDataThanFollowsIsTruncatedData) {
     WriteBytes(Dest() / "huge.bin", "old");
     PackageReader reader;
     reader.ArchivePath = Pkg().string();
-    try {
-        reader.UpdateFromArchiveAsync(Dest());
-        FAIL() << "no error";
-    } catch (const InvalidDataError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to read beyond the end of the stream.");
-    }
+    EXPECT_THAT([&] { reader.UpdateFromArchiveAsync(Dest()); },
+                ThrowsMessage<InvalidDataError>("Unable to read beyond the end of the stream."));
     EXPECT_EQ(ReadBytes(Dest() / "huge.bin"), "old");
 }
 

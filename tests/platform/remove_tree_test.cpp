@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <windows.h>
@@ -21,6 +22,8 @@ namespace bs::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 class RemoveTreeTest : public bs::test::ScratchTest {
 protected:
@@ -130,12 +133,7 @@ TEST_F(RemoveTreeTest, AFileHeldOpenFailsWithItsPath) {
     const fs::path file = cache_ / "GameData" / "deep" / "er" / "file.bin";
     HeldFile held(file);
     ASSERT_TRUE(held.Held());
-    try {
-        RemoveTree(cache_.string());
-        ADD_FAILURE() << "expected an error";
-    } catch (const Error& error) {
-        EXPECT_NE(std::string(error.what()).find("file.bin"), std::string::npos) << error.what();
-    }
+    EXPECT_THAT([&] { RemoveTree(cache_.string()); }, ThrowsMessage<Error>(HasSubstr("file.bin")));
     EXPECT_THROW(RemoveTreeRetrying(cache_.string(), 3, std::chrono::milliseconds(10)), Error);
     held.Release();
     EXPECT_TRUE(RemoveTree(cache_.string()));
@@ -165,12 +163,7 @@ TEST_F(RemoveTreeUnprivilegedTest, AFolderThatCannotBeEmptiedFailsWithItsPath) {
     if (geteuid() == 0) GTEST_SKIP() << "root may delete anything; needs an unprivileged user";
     const fs::path locked = cache_ / "GameData" / "deep";
     chmod(locked.c_str(), 0500);
-    try {
-        RemoveTree(cache_.string());
-        ADD_FAILURE() << "expected an access error";
-    } catch (const AccessDeniedError& error) {
-        EXPECT_NE(std::string(error.what()).find("deep/er"), std::string::npos) << error.what();
-    }
+    EXPECT_THAT([&] { RemoveTree(cache_.string()); }, ThrowsMessage<AccessDeniedError>(HasSubstr("deep/er")));
     chmod(locked.c_str(), 0700);
     EXPECT_TRUE(fs::is_directory(locked / "er"));
 }
