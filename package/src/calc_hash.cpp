@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t HashBuffer = 131072;
 }
 
-Digest PackageReader::CalcHashAsync(io::ByteSource& stream, std::stop_token token) {
+io::Blake3Digest PackageReader::CalcHashAsync(io::ByteSource& stream, std::stop_token token) {
     io::Blake3Hasher hasher;
     thread_local std::vector<std::byte> buffer(HashBuffer); // reused: hashing runs once per entry
     for (;;) {
@@ -27,7 +27,7 @@ Digest PackageReader::CalcHashAsync(io::ByteSource& stream, std::stop_token toke
     return hasher.finalize();
 }
 
-Digest PackageReader::CalcHashAsync(const std::filesystem::path& file, std::stop_token token) {
+io::Blake3Digest PackageReader::CalcHashAsync(const std::filesystem::path& file, std::stop_token token) {
     io::FileSource source(file);
     return CalcHashAsync(source, std::move(token));
 }

@@ -10,12 +10,12 @@ HashWorker::~HashWorker() {
         stopping_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    // thread_ joins as it is destroyed, before the mutex and the condition variable.
 }
 
-std::future<Digest> HashWorker::Start(const std::filesystem::path& file, std::stop_token token) {
-    std::packaged_task<Digest()> task([file, token] { return PackageReader::CalcHashAsync(file, token); });
-    std::future<Digest> result = task.get_future();
+std::future<io::Blake3Digest> HashWorker::Start(const std::filesystem::path& file, std::stop_token token) {
+    std::packaged_task<io::Blake3Digest()> task([file, token] { return PackageReader::CalcHashAsync(file, token); });
+    std::future<io::Blake3Digest> result = task.get_future();
     {
         std::lock_guard lock(mutex_);
         task_ = std::move(task);
@@ -26,7 +26,7 @@ std::future<Digest> HashWorker::Start(const std::filesystem::path& file, std::st
 
 void HashWorker::Run() {
     for (;;) {
-        std::packaged_task<Digest()> task;
+        std::packaged_task<io::Blake3Digest()> task;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return stopping_ || task_.has_value(); });

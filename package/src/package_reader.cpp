@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/errors.hpp"
+#include "common/text.hpp"
 #include "entry_target.hpp"
 #include "entry_writer.hpp"
 #include "folders.hpp"
@@ -22,7 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool SameDigest(const Digest& a, const Digest& b) { return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0; }
+bool SameDigest(const io::Blake3Digest& a, const io::Blake3Digest& b) {
+    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 // Reads the next `expected.size()` bytes of `file` into `scratch`; true when they equal `expected`.
 bool ReadSame(io::FileSource& file, std::span<const std::byte> expected, std::vector<std::byte>& scratch) {
@@ -45,7 +48,7 @@ bool ReadSame(io::FileSource& file, std::span<const std::byte> expected, std::ve
 // file is put in place when the two digests differ.
 void CompareAndWrite(TarReader& reader, const TarEntryHeader& header, const EntryTarget& target,
                      std::vector<std::byte>& scratch, HashWorker& worker, const std::stop_token& token) {
-    std::future<Digest> onDisk = worker.Start(target.Path, token);
+    std::future<io::Blake3Digest> onDisk = worker.Start(target.Path, token);
     io::Blake3Hasher hasher;
     const auto streamedDiffers = [&] { return !SameDigest(hasher.finalize(), onDisk.get()); };
     // Every handle on the old file is closed before the new one is renamed over it: Windows
@@ -78,7 +81,7 @@ void CompareAndWrite(TarReader& reader, const TarEntryHeader& header, const Entr
         if (matched > 0) {
             const std::size_t n = prefix->Read(std::span(scratch).first(std::min<std::uint64_t>(matched, scratch.size())));
             if (n == 0) {
-                throw IoError("The file '" + target.Path.string() + "' changed while it was compared.");
+                throw IoFailure("Compare", Utf8FromPath(target.Path), "the file changed while it was compared");
             }
             matched -= n;
             if (matched == 0) {

@@ -3,18 +3,15 @@
 // an entry is written only when its file is missing or differs in length or BLAKE3 digest.
 // The object only holds its three settings; each call opens and closes its own streams, so one
 // object may serve several calls, also concurrently.
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <stop_token>
 #include <string>
 
+#include "io/blake3_hasher.hpp"
 #include "io/byte_source.hpp"
 #include "package/tar_reader.hpp"
 
 namespace bs::package {
-
-using Digest = std::array<std::uint8_t, 32>;
 
 class PackageReader final {
 public:
@@ -33,9 +30,9 @@ public:
                                     std::stop_token token = {});
 
     // BLAKE3-256 of a file's bytes; throws the file-system error of the open or read.
-    static Digest CalcHashAsync(const std::filesystem::path& file, std::stop_token token = {});
+    static io::Blake3Digest CalcHashAsync(const std::filesystem::path& file, std::stop_token token = {});
     // BLAKE3-256 of the bytes `stream` yields until its end.
-    static Digest CalcHashAsync(io::ByteSource& stream, std::stop_token token = {});
+    static io::Blake3Digest CalcHashAsync(io::ByteSource& stream, std::stop_token token = {});
 };
 
 } // namespace bs::package
