@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 deps_only=false
 if [ "${1:-}" = --deps-only ]; then deps_only=true; shift; fi
-build=${1:-"$root/build-win"}
+build=$(realpath -m "${1:-$root/build-win}") # absolute: Wine needs its prefix as one
 shift || true
 jobs=$(nproc)
 [ "$jobs" -le 8 ] || jobs=8
