@@ -2,35 +2,15 @@
 
 #include "io/blake3_hasher.hpp"
 #include "io/file_source.hpp"
-
-#include <new>
+#include "io/read_buffer.hpp"
 
 namespace bs::data {
-
-namespace {
-
-constexpr std::size_t kChunk = 131072;
-
-// The read buffer of the calling thread, made once per thread and never zero-filled: hashing many
-// small files allocates nothing per file. Page-aligned, so that the kernel's copy out of the page
-// cache runs on whole cache lines.
-struct AlignedChunk {
-    static constexpr std::align_val_t kAlignment{4096};
-    std::byte* bytes = static_cast<std::byte*>(::operator new(kChunk, kAlignment));
-    ~AlignedChunk() { ::operator delete(bytes, kAlignment); }
-};
-
-std::span<std::byte> ThreadChunk() {
-    thread_local const AlignedChunk chunk;
-    return {chunk.bytes, kChunk};
-}
-
-} // namespace
 
 std::string PellmoorUtilities::CalcHash(const std::filesystem::path& path, std::stop_token stop) {
     io::FileSource file(path, std::move(stop));  // unbuffered: reads land in the chunk
     io::Blake3Hasher hasher;
-    const std::span<std::byte> chunk = ThreadChunk();
+    const io::PooledReadBuffer buffer;  // reused from file to file: nothing allocated per file
+    const std::span<std::byte> chunk = buffer.Bytes();
     for (;;) {
         const std::size_t n = file.Read(chunk);
         if (n == 0) break;

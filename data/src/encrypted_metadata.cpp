@@ -6,6 +6,7 @@
 #include "io/aes_cbc_source.hpp"
 #include "io/brotli_source.hpp"
 #include "io/file_source.hpp"
+#include "platform/input_file.hpp"
 
 #include <openssl/crypto.h>
 
@@ -47,10 +48,7 @@ void ReadEncryptedDocument(const std::filesystem::path& path, std::string_view p
                            std::string_view notFoundMessage, const std::function<void(io::ByteSource&)>& parse,
                            std::stop_token stop, MetadataKeyMaterial& material,
                            MetadataKeyPrefetch* prefetch) {
-    std::error_code ec;
-    // A name ending in a separator is never a file (Windows' stat would still find the file).
-    if (path.empty() || !path.has_filename() || !std::filesystem::is_regular_file(path, ec))
-        throw NotFoundError(std::string(notFoundMessage));
+    if (!platform::FileExists(path)) throw NotFoundError(std::string(notFoundMessage));
 
     auto file = std::make_unique<io::FileSource>(path, stop);
     Wipe wipe(material);

@@ -1,19 +1,15 @@
-#include <vector>
-
 #include "common/errors.hpp"
 #include "io/blake3_hasher.hpp"
 #include "io/file_source.hpp"
+#include "io/read_buffer.hpp"
 #include "package/package_reader.hpp"
 
 namespace bs::package {
 
-namespace {
-constexpr std::size_t HashBuffer = 131072;
-}
-
 io::Blake3Digest PackageReader::CalcHashAsync(io::ByteSource& stream, std::stop_token token) {
     io::Blake3Hasher hasher;
-    thread_local std::vector<std::byte> buffer(HashBuffer); // reused: hashing runs once per entry
+    const io::PooledReadBuffer pooled; // reused: hashing runs once per entry
+    const std::span<std::byte> buffer = pooled.Bytes();
     for (;;) {
         if (token.stop_requested()) {
             throw CancelledError();
@@ -22,7 +18,7 @@ io::Blake3Digest PackageReader::CalcHashAsync(io::ByteSource& stream, std::stop_
         if (n == 0) {
             break;
         }
-        hasher.update(std::span(buffer).first(n));
+        hasher.update(buffer.first(n));
     }
     return hasher.finalize();
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace bs::data {
 namespace {
 
@@ -46,6 +49,23 @@ TEST_F(CalcHash, Failures) {
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(PellmoorUtilities::CalcHash(Root() / "f", stop.get_token()), CancelledError);
+}
+
+// Hashing runs on short-lived threads (one verification loop after another): every thread that
+// hashed must end cleanly. A per-thread read buffer freed at thread exit crashed that exit on
+// Windows, where the runtime releases thread-local storage before thread_local destructors run.
+TEST(CalcHash, ThreadsThatHashedEndCleanly) {
+    TempDir dir;
+    WriteFile(dir / "f", Pattern(3 * 131072 + 5));
+    const std::string expected = PellmoorUtilities::CalcHash(dir / "f");
+    for (int round = 0; round < 8; ++round) {
+        std::vector<std::string> results(4);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < results.size(); ++i)
+            threads.emplace_back([&, i] { results[i] = PellmoorUtilities::CalcHash(dir / "f"); });
+        for (auto& thread : threads) thread.join();
+        for (const auto& result : results) EXPECT_EQ(result, expected);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/errors.hpp"
 #include "core/utilities_metadata.hpp"
 #include "core/utilities_paths.hpp"
+#include "platform/input_file.hpp"
 #include "platform/program_folder.hpp"
 #include "utilities_parallel.hpp"
 
@@ -19,8 +20,7 @@ FileStatus CheckEntry(const std::shared_ptr<data::FileEntry>& entry, const std::
         throw ArgumentError("Value cannot be null. (Parameter 'FileName')");
     }
     const std::string path = JoinPath({baseFolder, ToNativeSeparators(*entry->FileName)});
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(PathFromUtf8(path), error)) {
+    if (!platform::FileExists(PathFromUtf8(path))) {
         return FileStatus::Missing;
     }
     return Utilities::CheckFile(path, entry->FileHash) ? FileStatus::Intact : FileStatus::Altered;

@@ -1,5 +1,5 @@
 #pragma once
-// Opening a file for reading by its path, whatever characters the path holds.
+// Finding and opening a file for reading by its path, whatever characters the path holds.
 #include <cstdio>
 #include <filesystem>
 
@@ -8,5 +8,10 @@ namespace bs::platform {
 // Opens `path` for binary reading (other readers allowed); nullptr on failure, with the OS's
 // error for platform::ThrowLastOsError.
 std::FILE* OpenForReading(const std::filesystem::path& path);
+
+// True when a file (not a folder) exists at `path`, following links. A path ending in a separator
+// never names a file, on any system (Windows' stat would still find "file\" as the file).
+// Never throws.
+bool FileExists(const std::filesystem::path& path) noexcept;
 
 } // namespace bs::platform
