@@ -2,22 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cwctype>
 
 #include "platform/paths.hpp"
 
 namespace bs::package {
 namespace {
-
-bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
-    if (!platform::kNativePathRules.CaseInsensitiveNames) {
-        return a == b;
-    }
-    const auto x = a.native();
-    const auto y = b.native();
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                      [](auto l, auto r) { return std::towlower(l) == std::towlower(r); });
-}
 
 bool IsDrivePrefixed(const std::string& text) {
     return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
@@ -36,7 +25,7 @@ bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& fo
         if (f->empty()) {
             continue;
         }
-        if (p == path.end() || !SameName(*p, *f)) {
+        if (p == path.end() || !platform::SameName(*p, *f)) {
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "common/errors.hpp"
 #include "platform_errors.hpp"
@@ -16,16 +17,54 @@ bool IsRoot(const std::wstring& path) {
     return path.size() <= 3 || path.find_first_not_of(L"\\/") == std::wstring::npos;
 }
 
-// Creates `path` unless a folder is there already; parents first. The new folder inherits its
-// parent's access rules.
-void MakeFolder(const std::wstring& path) {
-    if (CreateDirectoryW(path.c_str(), nullptr)) return;
+// A security descriptor whose protected rule list allows the current user full control, passed on
+// to everything made inside; nothing is inherited from the parent.
+class UserOnlyRules final {
+public:
+    UserOnlyRules() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) Fail();
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        user_.resize(size);
+        const bool read = size != 0 && GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+        CloseHandle(token);
+        if (!read) Fail();
+        const PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+        list_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+        auto* acl = reinterpret_cast<ACL*>(list_.data());
+        if (!InitializeAcl(acl, static_cast<DWORD>(list_.size()), ACL_REVISION) ||
+            !AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, FILE_ALL_ACCESS, sid) ||
+            !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+            !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+            !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+            Fail();
+        attributes_.lpSecurityDescriptor = &descriptor_;
+    }
+    UserOnlyRules(const UserOnlyRules&) = delete;
+    UserOnlyRules& operator=(const UserOnlyRules&) = delete;
+
+    SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
+
+private:
+    [[noreturn]] static void Fail() { detail::ThrowLastWin32Error("Make the access rules of a private folder", ""); }
+
+    std::vector<BYTE> user_;
+    std::vector<BYTE> list_;
+    SECURITY_DESCRIPTOR descriptor_{};
+    SECURITY_ATTRIBUTES attributes_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
+// Creates `path` unless a folder is there already; missing parents first, with the rules they
+// inherit; `path` itself with `rules` (none: inherited).
+void MakeFolder(const std::wstring& path, SECURITY_ATTRIBUTES* rules) {
+    if (CreateDirectoryW(path.c_str(), rules)) return;
     DWORD error = GetLastError();
     if (error == ERROR_PATH_NOT_FOUND) {
         const size_t slash = path.find_last_of(L"\\/", path.find_last_not_of(L"\\/"));
         if (slash != std::wstring::npos && !IsRoot(path.substr(0, slash + 1))) {
-            MakeFolder(path.substr(0, slash));
-            if (CreateDirectoryW(path.c_str(), nullptr)) return;
+            MakeFolder(path.substr(0, slash), nullptr);
+            if (CreateDirectoryW(path.c_str(), rules)) return;
             error = GetLastError();
         }
     }
@@ -44,7 +83,8 @@ void MakeFolder(const std::wstring& path) {
 void CreatePrivateFolder(std::string_view path) {
     std::wstring folder = detail::Widen(path);
     while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
-    MakeFolder(folder);
+    UserOnlyRules rules;
+    MakeFolder(folder, rules.Attributes());
 }
 
 } // namespace bs::platform

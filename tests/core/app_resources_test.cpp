@@ -120,16 +120,16 @@ protected:
 };
 
 TEST_F(AppResourcesAccessors, LanguageIsTakenAtTheMomentOfUse) {
-    Set("LANG", "el_GR.UTF-8");
+    if (!SetUiLanguage("el-GR")) GTEST_SKIP() << bs::test::kNoUiLanguage;
     EXPECT_EQ(AppResources::AppTitleString(), "Ξεκινάει το παιχνίδι...");
     EXPECT_EQ(AppResources::LoadDataString(), "Φόρτωση δεδομένων");
-    Set("LANG", "fr_FR.UTF-8");
+    if (!SetUiLanguage("fr-FR")) GTEST_SKIP() << bs::test::kNoUiLanguage;
     EXPECT_EQ(AppResources::AppTitleString(), "Starting up the game...");
     EXPECT_EQ(AppResources::LoadDataString(), "Loading data...");
 }
 
 TEST_F(AppResourcesAccessors, EnglishAccessorsReturnTheStoredTexts) {
-    Set("LANG", "en_US.UTF-8");
+    if (!SetUiLanguage("en-US")) GTEST_SKIP() << bs::test::kNoUiLanguage;
     EXPECT_EQ(AppResources::AccessDeniedErrorString(), "You do not have permission to write to {0}.");
     EXPECT_EQ(AppResources::AppAlreadyRunning(), "The game is already running.");
     EXPECT_EQ(AppResources::CheckUpdatesString(), "Checking for updates...");
@@ -151,8 +151,8 @@ TEST_F(AppResourcesAccessors, EnglishAccessorsReturnTheStoredTexts) {
 }
 
 TEST_F(AppResourcesAccessors, GreekTextsKeepTheirPlaceholders) {
-    Set("LC_ALL", "el_GR.UTF-8");
-    Set("LANG", "en_US.UTF-8");
+    Set("LANG", "en_US.UTF-8");  // read only where nothing else names a language
+    if (!SetUiLanguage("el-GR")) GTEST_SKIP() << bs::test::kNoUiLanguage;
     EXPECT_EQ(AppResources::NotEnoughSpaceErrorString(),
               "Πρέπει να έχετε τουλάχιστον {0} MB ελεύθερο χώρο στον {1}.");
     EXPECT_EQ(AppResources::DriveNotFound(), "Ο δίσκος {0} δεν βρέθηκε.");

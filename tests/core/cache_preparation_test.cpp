@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/errors.hpp"
 #include "core/app_resources.hpp"
 
@@ -44,9 +46,18 @@ TEST(BuildCacheTest, UpToDateLooksNothingUpAndWritesNothing) {
 
 TEST(BuildCacheTest, DriveResultsDecideBoxShutdownAndInstall) {
     struct Case { std::int32_t code; std::string box; bool installs; };
+#ifdef _WIN32
+    // The boxes name the drive of the cache folder.
+    const std::string cacheRoot = "D:\\ProgramData";
+    const std::optional<std::string> cachePath = "d:\\ProgramData\\Studio\\Game";
+    const std::string root = "d:\\";
+#else
     // The boxes name the mount point that the check measured: the cache root lies on a file
     // system of its own here, while the cache path lies below "/".
+    const std::string cacheRoot = "/proc/self";
+    const std::optional<std::string> cachePath;  // the fixture's, below the temporary folder
     const std::string root = "/proc";
+#endif
     const Case cases[] = {
         {0, "", true},
         {1, FormatResource(AppResources::DriveNotFound(), {root}), false},
@@ -60,7 +71,8 @@ TEST(BuildCacheTest, DriveResultsDecideBoxShutdownAndInstall) {
         f.packages->status = PackageStatus::InstallRequired;
         f.metadata->manifest->RequiredSpaceMB = 2048;
         f.drives->code = static_cast<DriveCheckResult>(c.code);
-        f.metadata->cacheRoot = "/proc/self";
+        f.metadata->cacheRoot = cacheRoot;
+        if (cachePath) f.metadata->cachePath = *cachePath;
         wf.BuildCache();
         EXPECT_TRUE(f.log.Contains("CheckDrive " + f.metadata->cacheRoot + " 2048"));
         std::string box = c.box;

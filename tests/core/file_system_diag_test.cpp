@@ -7,8 +7,6 @@
 #include "scratch_environment.hpp"
 #include "test_os.hpp"
 
-#include <unistd.h>
-
 namespace bs::core {
 namespace {
 
@@ -68,13 +66,14 @@ TEST_F(WindowsFileSystemDiagTest, UnusableFoldersAreErrors) {
 using WindowsFileSystemDiagUnprivilegedTest = WindowsFileSystemDiagTest;
 
 TEST_F(WindowsFileSystemDiagUnprivilegedTest, AFolderWithoutFullControlIsReportedAsSuch) {
-    if (bs::test::IgnoresPermissions()) GTEST_SKIP() << "root may write anywhere; needs an unprivileged user";
     WindowsFileSystemDiag diag;
     const auto locked = Root() / "locked";
     std::filesystem::create_directories(locked);
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    // Windows: a rule list allowing the user reading and listing holds no full-control rule.
+    if (const auto why = bs::test::DenyWriting(locked)) GTEST_SKIP() << *why;
     EXPECT_EQ(diag.CheckDrive(locked.string(), 0), DriveCheckResult::NoFullControl);
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    bs::test::AllowAll(locked);
+    EXPECT_EQ(diag.CheckDrive(locked.string(), 0), DriveCheckResult::Ok);
 }
 
 } // namespace

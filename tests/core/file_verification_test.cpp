@@ -3,8 +3,6 @@
 #include <atomic>
 #include <thread>
 
-#include <unistd.h>
-
 #include "common/errors.hpp"
 #include "core/file_verification.hpp"
 #include "core/utilities_metadata.hpp"
@@ -107,8 +105,7 @@ TEST_F(FileVerification, ManyEntriesKeepTheirOrder) {
 using FileVerificationUnprivileged = FileVerification;
 
 TEST_F(FileVerificationUnprivileged, UnreadableFileFailsTheWholeCheck) {
-    if (bs::test::IgnoresPermissions()) GTEST_SKIP() << "root reads every file; needs an unprivileged user";
-    fs::permissions(base_ / "altered.bin", fs::perms::none);
+    if (const auto why = bs::test::DenyReading(base_ / "altered.bin")) GTEST_SKIP() << *why;
     EXPECT_THROW(CheckFileIntegrity(Catalog({Entry("missing.bin", intact_), Entry("altered.bin", intact_)}),
                                     base_.string()),
                  AccessDeniedError);

@@ -1,5 +1,6 @@
-// The game launch over fakes and a real child process (a small shell script that records the
-// arguments it received): the argument string, its split, hiding the window, and the exit handler.
+// The game launch over fakes and a real child process (the sample game's stand-in runtime, which
+// records the arguments it received): the argument string, its split, hiding the window, and the
+// exit handler.
 #include "workflow_fakes.hpp"
 
 #include <gmock/gmock.h>
@@ -9,9 +10,10 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <unistd.h>
 
+#include "common/text.hpp"
 #include "core/app_resources.hpp"
+#include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "test_os.hpp"
 
@@ -19,13 +21,17 @@ namespace bs::core::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using bs::test::NativeSeparators;
 
 class GameLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game = f.root / "program" / "game";
-        std::ofstream(game) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n";
-        fs::permissions(game, fs::perms::owner_all);
+        // The stand-in game under a name of the test's own (a program is found by its ".exe" on
+        // Windows); it writes the arguments it received to the report file.
+        game = f.root / "program" / ("game" + std::string(platform::kNativePathRules.ExecutableSuffix));
+        fs::copy_file(PathFromUtf8(SAMPLE_RUNTIME_PATH), game);
+        report = f.root / "game-report.txt";
+        f.scratch.Set("SAMPLE_GAME_REPORT", Utf8FromPath(report));
         f.metadata->gameExecutable = game.string();
         f.metadata->manifest->BootInfo->ExtraArgs = "--extra \"two words\"";
         fs::create_directories(fs::path(f.metadata->cachePath) / "GameData");
@@ -37,15 +43,18 @@ protected:
     }
 
     Events ReceivedArgs() const {
-        std::ifstream in(game.string() + ".args");
-        Events lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
+        std::ifstream in(report, std::ios::binary);
+        const std::string prefix = "sample_game_runtime: arg[";
+        Events args;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(prefix, 0) == 0) args.push_back(line.substr(line.find("]=") + 2));
+        return args;
     }
 
     std::string Prefix() const {
-        return "--nwapp=\"" + f.metadata->cachePath + "/GameData\" --rqId=" + std::to_string(bs::test::ProcessId()) +
-               " --rqTarget=" + platform::CurrentProcessName() + " ";
+        return "--nwapp=\"" + f.metadata->cachePath + NativeSeparators("|GameData") +
+               "\" --rqId=" + std::to_string(bs::test::ProcessId()) + " --rqTarget=" + platform::CurrentProcessName() +
+               " ";
     }
 
     void WriteSaves() {
@@ -59,6 +68,7 @@ protected:
 
     WorkflowFixture f;
     fs::path game;
+    fs::path report;
     MainWindowViewModel* vm = nullptr;
     BootWorkflow* wf = nullptr;
 };
@@ -80,13 +90,13 @@ TEST_F(GameLaunchTest, TemporaryCacheGameGetsItsArgumentsAndTheCacheIsDeletedAft
     const std::string program = f.host.programFolder.string();
     EXPECT_EQ(wf->GameStartInfo.FileName, game.string());
     EXPECT_EQ(wf->GameStartInfo.Arguments,
-              Prefix() + "--extra \"two words\" --save=\"" + program + "/UserData\" --qload=1");
+              Prefix() + "--extra \"two words\" --save=\"" + program + NativeSeparators("|UserData") + "\" --qload=1");
     EXPECT_FALSE(vm->IsWindowVisible());
     ASSERT_TRUE(f.log.WaitFor("shutdown 0"));
-    EXPECT_EQ(ReceivedArgs(), (Events{"--nwapp=" + f.metadata->cachePath + "/GameData",
+    EXPECT_EQ(ReceivedArgs(), (Events{"--nwapp=" + f.metadata->cachePath + NativeSeparators("|GameData"),
                                       "--rqId=" + std::to_string(bs::test::ProcessId()),
                                       "--rqTarget=" + platform::CurrentProcessName(), "--extra", "two words",
-                                      "--save=" + program + "/UserData", "--qload=1"}));
+                                      "--save=" + program + NativeSeparators("|UserData"), "--qload=1"}));
     EXPECT_FALSE(fs::exists(f.metadata->cachePath));
     EXPECT_TRUE(f.Boxes().empty());
     EXPECT_EQ(f.Count("shutdown 0"), 1);
@@ -208,9 +218,12 @@ TEST_F(GameLaunchTest, AnExecutableThatCannotStartTakesTheErrorPath) {
 }
 
 TEST_F(GameLaunchTest, AFailedCacheDeletionAfterTheGameIsShownAndTheRunStillEnds) {
-    // A cache path with a name longer than any file system allows cannot be examined or deleted.
     f.metadata->manifest->Config->UseTemporaryCache = true;
-    f.packages->installFolder = (f.root / std::string(300, 'c')).string();
+    // A file that another program holds open cannot be deleted (Windows; the deletion gives up
+    // after its retries). Elsewhere: a cache path with a name longer than any file system allows
+    // cannot be examined or deleted.
+    const auto held = bs::test::HoldAgainstDeletion(fs::path(f.packages->installFolder) / "GameData" / "held.bin");
+    if (!held) f.packages->installFolder = (f.root / std::string(300, 'c')).string();
     ::testing::internal::CaptureStdout();
     wf->OnGameExited();
     const std::string out = ::testing::internal::GetCapturedStdout();

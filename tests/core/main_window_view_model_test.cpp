@@ -25,7 +25,7 @@ using bs::test::TagOf;
 class ViewModelTest : public bs::test::ScratchTest {
 protected:
     void SetUp() override {
-        Set("LC_ALL", "en_US.UTF-8");
+        if (!SetUiLanguage("en-US")) GTEST_SKIP() << bs::test::kNoUiLanguage;
         host.programFolder = Root() / "game";
         fs::create_directories(host.programFolder / "BootAssets");
     }
@@ -54,7 +54,7 @@ TEST_F(ViewModelTest, ConstructionSetsTheDefaults) {
 }
 
 TEST_F(ViewModelTest, DefaultTitleFollowsTheUiLanguageAtConstruction) {
-    Set("LC_ALL", "el_GR.UTF-8");
+    if (!SetUiLanguage("el-GR")) GTEST_SKIP() << bs::test::kNoUiLanguage;
     MainWindowViewModel greek(host, images);
     EXPECT_EQ(greek.WindowTitle(), "Ξεκινάει το παιχνίδι...");
 }

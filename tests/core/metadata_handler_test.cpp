@@ -1,23 +1,41 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.hpp"
+#include "common/text.hpp"
 #include "core/metadata_handler.hpp"
 #include "core/utilities_metadata.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/paths.hpp"
 #include "platform/program_folder.hpp"
 #include "scratch_environment.hpp"
 #include "test_files.hpp"
+#include "test_os.hpp"
 #include "tools/metadata_writer.hpp"
 
 namespace bs::core {
 namespace {
 
+using bs::test::NativeSeparators;
 using bs::test::WriteBytes;
 namespace fs = std::filesystem;
+
+// Drive letters root paths, and programs end in ".exe": Windows.
+const bool kDriveLetters = platform::kNativePathRules.DriveLetterRoots;
 
 class MetadataHandlerTest : public bs::test::ScratchTest {
 protected:
     data::QuenmarkManifest& M() { return *handler_.Manifest(); }
+
+    // Where a desktop runtime keeps its per-user data in the scratch environment: the local
+    // application-data folder on Windows, the profile's ".config" on Linux.
+    fs::path RuntimeRoot() const {
+#ifdef _WIN32
+        return Home() / "AppData" / "Local";
+#else
+        return Home() / ".config";
+#endif
+    }
+
     MetadataHandler handler_;
 };
 
@@ -78,14 +96,18 @@ TEST_F(MetadataHandlerTest, CacheCheckIsAlwaysOnForAPermanentCache) {
 }
 
 TEST_F(MetadataHandlerTest, PermanentCacheLiesBelowTheCommonDataFolder) {
+    const std::string common = platform::CommonAppDataFolder();
+    EXPECT_EQ(PathFromUtf8(common), Root() / "share");  // where the scratch environment points it
     M().Config->UseTemporaryCache = false;
     M().Config->CacheFolderPath = "Studio/Game";
-    EXPECT_EQ(handler_.GetCacheRoot(), platform::CommonAppDataFolder());
-    EXPECT_EQ(handler_.GetCachePath(), platform::CommonAppDataFolder() + "/Studio/Game");
+    EXPECT_EQ(handler_.GetCacheRoot(), common);
+    EXPECT_EQ(handler_.GetCachePath(), common + NativeSeparators("|Studio|Game"));
     M().Config->CacheFolderPath = "Studio\\Game";
-    EXPECT_EQ(handler_.GetCachePath(), platform::CommonAppDataFolder() + "/Studio/Game");
+    EXPECT_EQ(handler_.GetCachePath(), common + NativeSeparators("|Studio|Game"));
     M().Config->CacheFolderPath = "/srv/cache";
-    EXPECT_EQ(handler_.GetCachePath(), "/srv/cache");
+    EXPECT_EQ(handler_.GetCachePath(), NativeSeparators("|srv|cache"));
+    M().Config->CacheFolderPath = "D:/Games/Cache";  // a drive roots the path on Windows only
+    EXPECT_EQ(handler_.GetCachePath(), kDriveLetters ? "D:\\Games\\Cache" : common + "/D:/Games/Cache");
 }
 
 TEST_F(MetadataHandlerTest, PackageKeysAndSaveNamePartsAreHandedOutUnchanged) {
@@ -99,19 +121,26 @@ TEST_F(MetadataHandlerTest, PackageKeysAndSaveNamePartsAreHandedOutUnchanged) {
 
 TEST_F(MetadataHandlerTest, GameExecutableLiesBelowTheProgramFolder) {
     const std::string program = platform::ProgramFolder();
+    const std::string exe = platform::kNativePathRules.ExecutableSuffix;  // ".exe" on Windows, always
+    EXPECT_EQ(exe, kDriveLetters ? ".exe" : "");
     M().BootInfo->ExeLocation = "bin/Game";
-    EXPECT_EQ(handler_.GetGameExecutablePath(), program + "bin/Game");
+    EXPECT_EQ(handler_.GetGameExecutablePath(), program + NativeSeparators("bin|Game") + exe);
     M().BootInfo->ExeLocation = "bin\\Game";
-    EXPECT_EQ(handler_.GetGameExecutablePath(), program + "bin/Game");
+    EXPECT_EQ(handler_.GetGameExecutablePath(), program + NativeSeparators("bin|Game") + exe);
+    M().BootInfo->ExeLocation = "Game.exe";
+    EXPECT_EQ(handler_.GetGameExecutablePath(), program + "Game.exe" + exe);
     M().BootInfo->ExeLocation = "";
-    EXPECT_EQ(handler_.GetGameExecutablePath(), program);
+    EXPECT_EQ(handler_.GetGameExecutablePath(), program + exe);
     M().BootInfo->ExeLocation = "/opt/Game";
-    EXPECT_EQ(handler_.GetGameExecutablePath(), "/opt/Game");
+    EXPECT_EQ(handler_.GetGameExecutablePath(), NativeSeparators("|opt|Game") + exe);
+    M().BootInfo->ExeLocation = "D:\\Games\\Game";
+    EXPECT_EQ(handler_.GetGameExecutablePath(), kDriveLetters ? "D:\\Games\\Game.exe" : program + "D:/Games/Game");
 }
 
 TEST_F(MetadataHandlerTest, SaveFolderFollowsItsBase) {
     const std::string program = platform::ProgramFolder();
     const std::string home = platform::UserProfileFolder();
+    EXPECT_EQ(PathFromUtf8(home), Home());  // where the scratch environment points it
     auto& services = *M().PlayerServices;
     services.UserFolderRelativeLocation = "Documents/Studio";
     services.SaveFolderRelativeLocation = "Game";
@@ -119,21 +148,21 @@ TEST_F(MetadataHandlerTest, SaveFolderFollowsItsBase) {
     M().BootInfo->NwjsFolderId = "game-runtime";
 
     services.SaveFolderLocationBase = 0;
-    EXPECT_EQ(handler_.GetSaveFolder(), program + "Game/save");
+    EXPECT_EQ(handler_.GetSaveFolder(), program + NativeSeparators("Game|save"));
     services.SaveFolderLocationBase = 2;
-    EXPECT_EQ(handler_.GetSaveFolder(), home + "/Documents/Studio/Game/save");
+    EXPECT_EQ(handler_.GetSaveFolder(), home + NativeSeparators("|Documents|Studio|Game|save"));
     M().BootInfo->UseBaseFolderForSaves = true;
-    EXPECT_EQ(handler_.GetSaveFolder(), program + "Game/save");
+    EXPECT_EQ(handler_.GetSaveFolder(), program + NativeSeparators("Game|save"));
     M().BootInfo->UseBaseFolderForSaves = false;
     for (const int base : {5, -1}) {
         services.SaveFolderLocationBase = base;
-        EXPECT_EQ(handler_.GetSaveFolder(), "Game/save");
+        EXPECT_EQ(handler_.GetSaveFolder(), NativeSeparators("Game|save"));
     }
 
-    const fs::path runtime = fs::path(home) / ".config" / "game-runtime";
+    const fs::path runtime = RuntimeRoot() / "game-runtime";
     EXPECT_FALSE(fs::exists(runtime));
     services.SaveFolderLocationBase = 1;
-    EXPECT_EQ(handler_.GetSaveFolder(), (runtime / "User Data" / "Game" / "save").string());
+    EXPECT_EQ(handler_.GetSaveFolder(), Utf8FromPath(runtime / "User Data" / "Game" / "save"));
     EXPECT_TRUE(fs::is_directory(runtime));
     EXPECT_FALSE(fs::exists(runtime / "User Data"));
 
@@ -144,7 +173,7 @@ TEST_F(MetadataHandlerTest, SaveFolderFollowsItsBase) {
 }
 
 TEST_F(MetadataHandlerTest, RuntimeFolderThatCannotBeCreatedIsAnError) {
-    WriteBytes(Root() / "home" / ".config" / "blocker", "a file where a folder should be");
+    WriteBytes(RuntimeRoot() / "blocker", "a file where a folder should be");
     M().BootInfo->NwjsFolderId = "blocker/game-runtime";
     EXPECT_THROW(handler_.GetBrowserUserDataRoot(), fs::filesystem_error);
 }

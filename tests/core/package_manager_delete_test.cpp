@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
 #include "core/package_manager.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/paths.hpp"
 #include "scratch_environment.hpp"
 #include "services_test_support.hpp"
 #include "test_files.hpp"
+#include "test_os.hpp"
 
 namespace bs::core {
 namespace {
@@ -25,12 +31,32 @@ protected:
     }
 
     // A cache folder holding game data, our list, a foreign file and links that point outside.
-    void Fill(const fs::path& folder, bool withList, bool withForeign = true) {
+    void Fill(const fs::path& folder, bool withList, bool withForeign = true, bool withLinks = true) {
         WriteBytes(folder / "GameData" / "www" / "a.js", "a");
         if (withList) WriteBytes(folder / kList, "{}");
         if (withForeign) WriteBytes(folder / "foreign" / "data.txt", "someone else's");
-        fs::create_directory_symlink(outside_, folder / "GameData" / "link-to-folder");
-        fs::create_symlink(outside_ / "precious.txt", folder / "GameData" / "link-to-file");
+        if (!withLinks) return;
+        Link(outside_, folder / "GameData" / "link-to-folder", true);
+        Link(outside_ / "precious.txt", folder / "GameData" / "link-to-file", false);
+    }
+
+    // Makes a link; where links cannot be made (Windows without the right, Wine), the test runs
+    // without it and ends as skipped, saying so.
+    bool Link(const fs::path& target, const fs::path& link, bool folder) {
+        const std::error_code error = bs::test::MakeSymlink(target, link, folder);
+        if (!error) return true;
+#ifdef _WIN32
+        linkError_ = error;
+#else
+        ADD_FAILURE() << "cannot make the link " << link << ": " << error.message();
+#endif
+        return false;
+    }
+
+    void TearDown() override {
+        if (linkError_ && !HasFailure())
+            GTEST_SKIP() << "the link cases did not run: no symbolic link can be made here (CreateSymbolicLinkW: "
+                         << linkError_.message() << "; Wine makes none)";
     }
 
     std::unique_ptr<PackageManager> Permanent(const std::string& configured, const fs::path& folder) {
@@ -46,6 +72,7 @@ protected:
 
     std::shared_ptr<FakeMetadataHandler> metadata_;
     fs::path outside_;
+    std::error_code linkError_;
 };
 
 TEST_F(DeleteCacheTest, TemporaryCacheGoesWholeWithoutFollowingLinks) {
@@ -85,14 +112,23 @@ class SharedFolder : public DeleteCacheTest, public ::testing::WithParamInterfac
 TEST_P(SharedFolder, KeepsWhatTheBootstrapperDidNotWrite) {
     const fs::path common = platform::CommonAppDataFolder();
     const std::string configured = GetParam().configured;
-    const fs::path cache = configured.empty() ? common : (common / configured).lexically_normal();
+    const fs::path path = configured.empty() ? common : (common / configured).lexically_normal();
+    fs::path cache = path;  // the folder the path names
+#ifdef _WIN32
+    if (cache.filename() == " ") cache = cache.parent_path();  // Windows drops a name's last spaces
+#endif
     Fill(cache, GetParam().withList);
-    Permanent(configured, cache)->DeleteCache();
+    Permanent(configured, path)->DeleteCache();
     EXPECT_TRUE(fs::exists(cache));
-    EXPECT_FALSE(fs::exists(cache / "GameData"));
-    EXPECT_FALSE(fs::exists(cache / kList));
     EXPECT_EQ(ReadBytes(cache / "foreign" / "data.txt"), "someone else's");
     ExpectOutsideUntouched();
+#ifdef _WIN32
+    // A name ending in a space is the folder before it to some Windows calls and a folder of its
+    // own to the long-path ones, so which game data a blank path names is not defined there.
+    if (IsBlank(configured) && !configured.empty()) return;
+#endif
+    EXPECT_FALSE(fs::exists(cache / "GameData"));
+    EXPECT_FALSE(fs::exists(cache / kList));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SharedFolder,
@@ -105,9 +141,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedFolder,
                                            SharedFolderCase{"ElsewhereWithOtherData", "../elsewhere", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The common folder itself, however the manifest spells it, is never deleted, even when only the
+// bootstrapper's data was in it (names differing only in case are one folder on Windows).
+TEST_F(DeleteCacheTest, TheCommonFolderStaysHoweverItIsSpelt) {
+    const fs::path common = platform::CommonAppDataFolder();
+    std::vector<std::string> spellings{".", "../share", "./"};
+    if (platform::kNativePathRules.CaseInsensitiveNames) spellings.insert(spellings.end(), {"../SHARE", "../Share/"});
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        Fill(common, true, false, false);
+        Permanent(spelling, common / spelling)->DeleteCache();
+        EXPECT_TRUE(fs::is_directory(common));
+        EXPECT_FALSE(fs::exists(common / "GameData"));
+        EXPECT_FALSE(fs::exists(common / kList));
+    }
+}
+
 TEST_F(DeleteCacheTest, LinkAsCacheFolderIsRemovedAsALink) {
     const fs::path link = Root() / "tmp" / "cache-link";
-    fs::create_directory_symlink(outside_, link);
+    if (!Link(outside_, link, true)) return;
     metadata_->cachePath = link.string();
     std::make_unique<PackageManager>(metadata_)->DeleteCache();
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));

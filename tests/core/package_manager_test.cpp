@@ -12,8 +12,6 @@
 
 #include <map>
 
-#include <unistd.h>
-
 namespace bs::core {
 namespace {
 
@@ -173,12 +171,11 @@ TEST_F(PackageManagerTest, InstallUnpacksEveryBasePackageAndRecordsIt) {
 
 TEST_F(PackageManagerTest, OnlyTheOwnerMayReadATemporaryCache) {
     AddPackage("base", 1, {{"www/index.html", "<html>"}});
-    const fs::perms shared = fs::perms::group_all | fs::perms::others_all;
     const auto manager = Make();
     ASSERT_EQ(manager->CheckPackageStatus(), PackageStatus::InstallRequired);
     manager->InstallPackages();
-    EXPECT_EQ(fs::status(Cache()).permissions() & shared, fs::perms::none);
-    EXPECT_EQ(fs::status(Cache()).permissions() & fs::perms::owner_all, fs::perms::owner_all);
+    EXPECT_TRUE(bs::test::IsPrivateToUser(Cache()));
+    EXPECT_EQ(ReadBytes(Cache() / "GameData" / "www" / "index.html"), "<html>");  // the owner reads it
 }
 
 TEST_F(PackageManagerTest, ANullBasePackageListIsNamedAsTheInstalledPackageLists) {
@@ -370,16 +367,15 @@ TEST_F(PackageManagerTest, BasePackagesSharingFilesInstallUpdateAndRebuildTogeth
 using PackageManagerUnprivilegedTest = PackageManagerTest;
 
 TEST_F(PackageManagerUnprivilegedTest, AListThatCannotBeWrittenKeepsTheOldOne) {
-    if (bs::test::IgnoresPermissions()) GTEST_SKIP() << "root may write anywhere; needs an unprivileged user";
     const auto manager = Make();
     manager->ResetInstalledPackageList();
     fs::create_directories(Cache());
     manager->InstalledPackages()->BasePackages->push_back(std::make_shared<data::InstalledPackage>("a", 7));
     manager->WriteInstalledPackageList();
-    fs::permissions(Cache(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (const auto why = bs::test::DenyWriting(Cache())) GTEST_SKIP() << *why;
     manager->InstalledPackages()->BasePackages->clear();
     EXPECT_THROW(manager->WriteInstalledPackageList(), AccessDeniedError);
-    fs::permissions(Cache(), fs::perms::owner_all);
+    bs::test::AllowAll(Cache());
     EXPECT_NE(ReadBytes(ListFile()).find("\"a\""), std::string::npos) << "the old list stays";
 }
 

@@ -130,7 +130,9 @@ std::unique_ptr<ServiceProvider> WithDialogs(std::shared_ptr<Dialogs> dialogs) {
 
 class ServicesOfViewModel : public bs::test::ScratchTest {
 protected:
-    void SetUp() override { Set("LC_ALL", "en_GB.UTF-8"); }
+    void SetUp() override {
+        if (!SetUiLanguage("en-GB")) GTEST_SKIP() << bs::test::kNoUiLanguage;
+    }
     bs::test::FakeImageLoader images;
 };
 
@@ -177,7 +179,7 @@ TEST_F(ServicesOfViewModel, ErrorBoxUsesTheGivenServiceAndTheCurrentLanguage) {
     FakeHost host(ui);  // no provider: a lookup would fail
     MainWindowViewModel vm(host, images);
     Dialogs given;
-    Set("LC_ALL", "el_GR.UTF-8");
+    if (!SetUiLanguage("el-GR")) GTEST_SKIP() << bs::test::kNoUiLanguage;
     std::thread([&] { vm.ErrorBox("{0} stays as it is", &given); }).join();
     ASSERT_EQ(given.boxes.size(), 1u);
     EXPECT_EQ(given.boxes[0].title, "Αμάν! Συνέβη σφάλμα.");

@@ -54,15 +54,15 @@ TEST_F(CalcHash, Failures) {
 // Hashing runs on short-lived threads (one verification loop after another): every thread that
 // hashed must end cleanly. A per-thread read buffer freed at thread exit crashed that exit on
 // Windows, where the runtime releases thread-local storage before thread_local destructors run.
-TEST(CalcHash, ThreadsThatHashedEndCleanly) {
-    TempDir dir;
-    WriteFile(dir / "f", Pattern(3 * 131072 + 5));
-    const std::string expected = PellmoorUtilities::CalcHash(dir / "f");
+TEST_F(CalcHash, ThreadsThatHashedEndCleanly) {
+    const auto file = Root() / "f";
+    WriteBytes(file, Pattern(3 * 131072 + 5));
+    const std::string expected = PellmoorUtilities::CalcHash(file);
     for (int round = 0; round < 8; ++round) {
         std::vector<std::string> results(4);
         std::vector<std::thread> threads;
         for (std::size_t i = 0; i < results.size(); ++i)
-            threads.emplace_back([&, i] { results[i] = PellmoorUtilities::CalcHash(dir / "f"); });
+            threads.emplace_back([&, i] { results[i] = PellmoorUtilities::CalcHash(file); });
         for (auto& thread : threads) thread.join();
         for (const auto& result : results) EXPECT_EQ(result, expected);
     }

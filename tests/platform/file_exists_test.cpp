@@ -2,23 +2,23 @@
 // separator.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "platform/input_file.hpp"
-#include "temp_environment.hpp"
+#include "scratch_environment.hpp"
+#include "test_files.hpp"
+#include "test_os.hpp"
 
 namespace bs::platform {
 namespace {
 
-class FileExistsTest : public test::TempEnvironment {};
+class FileExistsTest : public bs::test::ScratchTest {};
 
 TEST_F(FileExistsTest, OnlyAFileByItsExactNameCounts) {
-    const auto file = root_ / "home" / "save.dat";
-    std::ofstream(file) << "x";
+    const auto file = Root() / "home" / "save.dat";
+    bs::test::WriteBytes(file, "x");
     EXPECT_TRUE(FileExists(file));
-    EXPECT_FALSE(FileExists(root_ / "home"));                        // a folder
-    EXPECT_FALSE(FileExists(root_ / "home" / "missing.dat"));
-    EXPECT_FALSE(FileExists(root_ / "nowhere" / "save.dat"));        // no such folder either
+    EXPECT_FALSE(FileExists(Root() / "home"));                        // a folder
+    EXPECT_FALSE(FileExists(Root() / "home" / "missing.dat"));
+    EXPECT_FALSE(FileExists(Root() / "nowhere" / "save.dat"));        // no such folder either
     EXPECT_FALSE(FileExists(""));
     for (const char* separator : {"/", "\\"}) {
         // On Windows both are separators; elsewhere "\" is part of a name no file has.
@@ -27,18 +27,18 @@ TEST_F(FileExistsTest, OnlyAFileByItsExactNameCounts) {
 }
 
 TEST_F(FileExistsTest, ALinkCountsAsWhatItPointsTo) {
-    const auto file = root_ / "home" / "target.dat";
-    std::ofstream(file) << "x";
-    if (const auto error = bs::test::MakeSymlink(file, root_ / "home" / "link.dat", false)) {
+    const auto file = Root() / "home" / "target.dat";
+    bs::test::WriteBytes(file, "x");
+    if (const auto error = bs::test::MakeSymlink(file, Root() / "home" / "link.dat", false)) {
 #ifdef _WIN32
         GTEST_SKIP() << "Wine cannot make a usable file link (CreateSymbolicLinkW: " << error.message() << ")";
 #else
         FAIL() << error.message();
 #endif
     }
-    EXPECT_TRUE(FileExists(root_ / "home" / "link.dat"));
+    EXPECT_TRUE(FileExists(Root() / "home" / "link.dat"));
     std::filesystem::remove(file);
-    EXPECT_FALSE(FileExists(root_ / "home" / "link.dat"));  // a dangling link
+    EXPECT_FALSE(FileExists(Root() / "home" / "link.dat"));  // a dangling link
 }
 
 } // namespace

@@ -11,7 +11,8 @@ namespace {
 class KnownFoldersTest : public bs::test::ScratchTest {};
 
 #ifdef _WIN32
-// Windows: the system's own answers (GetTempPathW, the known-folder ids).
+// Windows: the variables Windows sets at logon, else the system's own answers (GetTempPathW, the
+// known-folder ids).
 TEST_F(KnownFoldersTest, TempFolderHonoursTmpAndEndsInOneSeparator) {
     Set("TMP", "C:\\some\\where");
     EXPECT_EQ(TempFolder(), "C:\\some\\where\\");
@@ -29,6 +30,29 @@ TEST_F(KnownFoldersTest, FoldersAreAbsoluteExistingAndWithoutTrailingSeparator) 
     }
     EXPECT_NE(UserProfileFolder(), CommonAppDataFolder());
     EXPECT_EQ(LocalAppDataFolder().rfind(UserProfileFolder(), 0), 0u) << "the local data lies in the profile";
+}
+
+TEST_F(KnownFoldersTest, AbsoluteFolderVariablesTakePrecedenceWithoutTrailingSeparators) {
+    struct Case { const char* variable; std::string (*folder)(); };
+    for (const Case c : {Case{"USERPROFILE", &UserProfileFolder}, Case{"LOCALAPPDATA", &LocalAppDataFolder},
+                         Case{"ProgramData", &CommonAppDataFolder}}) {
+        SCOPED_TRACE(c.variable);
+        Set(c.variable, "D:\\Players\\Ann\\");
+        EXPECT_EQ(c.folder(), "D:\\Players\\Ann");
+        Set(c.variable, "\\\\server\\share\\profiles");
+        EXPECT_EQ(c.folder(), "\\\\server\\share\\profiles");
+        Set(c.variable, "D:\\");
+        EXPECT_EQ(c.folder(), "D:\\");
+        // Not absolute, or unset: the known folder of the system, which is absolute.
+        for (const std::optional<std::string>& value : {std::optional<std::string>("relative\\folder"),
+                                                       std::optional<std::string>("D:"), std::optional<std::string>()}) {
+            Set(c.variable, value);
+            const std::string folder = c.folder();
+            ASSERT_GE(folder.size(), 3u) << value.value_or("unset");
+            EXPECT_EQ(folder.substr(1, 2), ":\\") << value.value_or("unset");
+        }
+    }
+    EXPECT_EQ(RuntimeDataFolder(), LocalAppDataFolder());
 }
 #else
 TEST_F(KnownFoldersTest, TempFolderHonoursTmpdirAndEndsInOneSeparator) {

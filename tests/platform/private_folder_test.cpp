@@ -19,11 +19,22 @@ namespace fs = std::filesystem;
 class PrivateFolderTest : public bs::test::ScratchTest {};
 
 #ifdef _WIN32
-// Windows: the folder's rules come from the system (the per-user temporary folder is private).
+// Windows: the folder gets access rules of its own, whatever its parent allows others.
+TEST_F(PrivateFolderTest, OnlyTheUserMayReadWriteOrEnterWhateverTheParentAllows) {
+    const fs::path folder = Root() / "tmp" / "abcdefgh.ijk";
+    CreatePrivateFolder(folder.string());
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(bs::test::IsPrivateToUser(folder))
+        << "the parent is " << (bs::test::IsPrivateToUser(folder.parent_path()) ? "" : "not ") << "private";
+    std::ofstream(folder / "data") << "x";  // the user itself may write there
+    EXPECT_TRUE(fs::exists(folder / "data"));
+}
+
 TEST_F(PrivateFolderTest, MissingParentsAreMadeAndAnExistingFolderStays) {
     const fs::path folder = Root() / "tmp" / "a" / "b" / "cache/";
     CreatePrivateFolder(folder.string());
     EXPECT_TRUE(fs::is_directory(Root() / "tmp" / "a" / "b" / "cache"));
+    EXPECT_TRUE(bs::test::IsPrivateToUser(Root() / "tmp" / "a" / "b" / "cache"));
     std::ofstream(Root() / "tmp" / "a" / "b" / "cache" / "kept") << "x";
     CreatePrivateFolder(folder.string());
     EXPECT_TRUE(fs::exists(Root() / "tmp" / "a" / "b" / "cache" / "kept"));

@@ -17,13 +17,13 @@ std::string Utf8(const fs::path& path) {
 // Gives the owner every right on `folder` and all it holds (links are not followed), so that a
 // test that took rights away cannot keep its files from being removed.
 void MakeRemovable(const fs::path& folder) {
+    AllowAll(folder);
     std::error_code ec;
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code type;
         if (it->is_symlink(type)) continue;
         if (it->is_directory(type)) MakeRemovable(it->path());
-        else fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, type);
+        else AllowAll(it->path());
     }
 }
 
@@ -39,12 +39,17 @@ ScratchEnvironment::ScratchEnvironment() {
         fs::permissions(root_ / folder, fs::perms::owner_all);
     }
     for (const FolderVariable& variable : FolderVariables()) {
-        if (*variable.below == '\0') Set(variable.name, std::nullopt);
-        else Set(variable.name, Utf8(root_ / variable.below));
+        if (*variable.below == '\0') {
+            Set(variable.name, std::nullopt);
+            continue;
+        }
+        fs::create_directories(root_ / variable.below);
+        Set(variable.name, Utf8(root_ / variable.below));
     }
 }
 
 ScratchEnvironment::~ScratchEnvironment() {
+    if (uiLanguage_) RestoreUiLanguage(*uiLanguage_);
     for (const auto& [name, value] : saved_) {
         if (value) SetEnv(name, *value);
         else UnsetEnv(name);
@@ -59,6 +64,13 @@ void ScratchEnvironment::Set(const std::string& name, const std::optional<std::s
     saved_.try_emplace(name, GetEnv(name));
     if (value) SetEnv(name, *value);
     else UnsetEnv(name);
+}
+
+bool ScratchEnvironment::SetUiLanguage(const std::string& culture) {
+    const std::optional<std::string> before = bs::test::SetUiLanguage(culture);
+    if (!before) return false;
+    if (!uiLanguage_) uiLanguage_ = before;  // the language before the first change goes back
+    return true;
 }
 
 } // namespace bs::test

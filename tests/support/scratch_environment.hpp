@@ -12,9 +12,11 @@ namespace bs::test {
 
 // Makes a fresh folder below the system's temporary folder holding tmp/, home/, run/ and share/
 // (each private to the user) and points TMPDIR, HOME, XDG_RUNTIME_DIR and XDG_DATA_DIRS at them
-// (Windows: TMP and TEMP at tmp/), unsetting XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and
+// (Windows: TMP and TEMP at tmp/, USERPROFILE at home/, LOCALAPPDATA and APPDATA below it,
+// ProgramData at share/), unsetting XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and
 // XDG_STATE_HOME so that they follow HOME. Destruction puts back every variable it or Set()
-// changed, as it was, and removes the folder whatever rights a test left on what it holds.
+// changed and the display language, as they were, and removes the folder whatever rights a test
+// left on what it holds.
 // Instances nest (each restores what it changed) but are not shared between threads.
 class ScratchEnvironment {
 public:
@@ -30,10 +32,20 @@ public:
     // Sets (or, with nullopt, unsets) a variable until destruction; the value is UTF-8.
     void Set(const std::string& name, const std::optional<std::string>& value);
 
+    // Makes `culture` ("el-GR") the display language the code under test reads until
+    // destruction (test_os.hpp's SetUiLanguage); false where this system cannot (Windows itself,
+    // unless it is the user's own language).
+    bool SetUiLanguage(const std::string& culture);
+
 private:
     std::filesystem::path root_;
     std::map<std::string, std::optional<std::string>> saved_;
+    std::optional<std::string> uiLanguage_;  // what to put back, once the language was changed
 };
+
+// Why SetUiLanguage can fail here, for a test's skip message.
+inline constexpr const char* kNoUiLanguage =
+    "the display language belongs to the Windows user and cannot be set for one test program";
 
 // The fixture form: every test of a suite derived from it runs in a ScratchEnvironment of its own,
 // set up before the derived fixture's members are made.
@@ -43,6 +55,7 @@ protected:
     std::filesystem::path Temp() const { return scratch_.Temp(); }
     std::filesystem::path Home() const { return scratch_.Home(); }
     void Set(const std::string& name, const std::optional<std::string>& value) { scratch_.Set(name, value); }
+    bool SetUiLanguage(const std::string& culture) { return scratch_.SetUiLanguage(culture); }
 
 private:
     ScratchEnvironment scratch_;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "common/text.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/private_folder.hpp"
+#include "platform/ui_language.hpp"
 #include "scratch_environment.hpp"
 #include "test_files.hpp"
 #include "test_os.hpp"
@@ -30,11 +33,12 @@ TEST(ScratchEnvironment, PointsEveryFolderVariableIntoItsRoot) {
         }
     }
     EXPECT_EQ(PathFromUtf8(platform::TempFolder()), scratch.Temp() / "");
-#ifndef _WIN32
-    // Windows takes the other known folders from the system, not from the environment.
     EXPECT_EQ(platform::UserProfileFolder(), Utf8FromPath(scratch.Home()));
-    EXPECT_EQ(platform::LocalAppDataFolder(), Utf8FromPath(scratch.Home() / ".local" / "share"));
     EXPECT_EQ(platform::CommonAppDataFolder(), Utf8FromPath(scratch.Root() / "share"));
+#ifdef _WIN32
+    EXPECT_EQ(platform::LocalAppDataFolder(), Utf8FromPath(scratch.Home() / "AppData" / "Local"));
+#else
+    EXPECT_EQ(platform::LocalAppDataFolder(), Utf8FromPath(scratch.Home() / ".local" / "share"));
     EXPECT_EQ(fs::status(scratch.Root() / "run").permissions(), fs::perms::owner_all);
 #endif
 }
@@ -95,6 +99,67 @@ TEST(ScratchEnvironmentUnprivileged, RemovesWhatATestLeftWithoutRights) {
         fs::permissions(root / "locked", fs::perms::owner_read);
     }
     EXPECT_FALSE(fs::exists(root));
+}
+
+TEST(ScratchEnvironment, SetsTheDisplayLanguageAndPutsItBack) {
+    const std::string before = platform::UiCultureName();
+    {
+        ScratchEnvironment scratch;
+        if (!scratch.SetUiLanguage("el-GR")) GTEST_SKIP() << kNoUiLanguage;
+        EXPECT_EQ(platform::UiCultureName(), "el-GR");
+        ASSERT_TRUE(scratch.SetUiLanguage("fr-FR"));
+        EXPECT_EQ(platform::UiCultureName(), "fr-FR");
+        {
+            ScratchEnvironment inner;
+            ASSERT_TRUE(inner.SetUiLanguage("en-US"));
+            EXPECT_EQ(platform::UiCultureName(), "en-US");
+        }
+        EXPECT_EQ(platform::UiCultureName(), "fr-FR");
+    }
+    EXPECT_EQ(platform::UiCultureName(), before);
+}
+
+bool CanAddTo(const fs::path& folder) {
+    const bool made = std::ofstream(folder / "new.txt").is_open();
+    fs::remove(folder / "new.txt");
+    return made;
+}
+
+// Root may do anything: CI runs this test as an unprivileged user too (scripts/test-unprivileged.sh).
+TEST(AccessUnprivileged, RightsTakenAwayAreRefusedUntilGivenBack) {
+    ScratchEnvironment scratch;
+    const fs::path folder = scratch.Root() / "locked";
+    const fs::path file = scratch.Root() / "secret.bin";
+    fs::create_directory(folder);
+    WriteBytes(file, "x");
+    if (const auto why = DenyWriting(folder)) {
+        EXPECT_TRUE(CanAddTo(folder)) << "the rights are back when taking them did not work";
+        GTEST_SKIP() << *why;
+    }
+    EXPECT_FALSE(CanAddTo(folder));
+    EXPECT_EQ(ReadBytes(file), "x");  // the folder's rights only
+    AllowAll(folder);
+    EXPECT_TRUE(CanAddTo(folder));
+
+    ASSERT_EQ(DenyReading(file), std::nullopt);
+    EXPECT_THROW(ReadBytes(file), std::runtime_error);
+    AllowAll(file);
+    EXPECT_EQ(ReadBytes(file), "x");
+}
+
+TEST(Access, APrivateFolderLetsNobodyElseIn) {
+    ScratchEnvironment scratch;
+    const fs::path folder = scratch.Root() / "mine";
+    platform::CreatePrivateFolder(Utf8FromPath(folder));
+    EXPECT_TRUE(IsPrivateToUser(folder));
+#ifndef _WIN32
+    for (const fs::perms other : {fs::perms::group_read, fs::perms::group_exec, fs::perms::others_read,
+                                  fs::perms::others_write}) {
+        fs::permissions(folder, fs::perms::owner_all | other);
+        EXPECT_FALSE(IsPrivateToUser(folder)) << static_cast<int>(other);
+    }
+#endif
+    EXPECT_FALSE(IsPrivateToUser(scratch.Root() / "missing"));
 }
 
 class TestFiles : public ScratchTest {};

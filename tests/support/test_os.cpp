@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 
 #ifdef _WIN32
 #include <windows.h>
+#include <aclapi.h>
 #include <process.h>
 #else
 #include <sys/stat.h>
@@ -70,9 +72,11 @@ void UnsetEnv(const std::string& name) {
 
 const std::vector<FolderVariable>& FolderVariables() {
 #ifdef _WIN32
-    // GetTempPathW reads TMP, then TEMP; the other known folders come from the system, not the
-    // environment.
-    static const std::vector<FolderVariable> variables{{"TMP", "tmp"}, {"TEMP", "tmp"}};
+    // GetTempPathW reads TMP, then TEMP; the known folders follow the variables Windows sets at
+    // logon to the same folders.
+    static const std::vector<FolderVariable> variables{
+        {"TMP", "tmp"},   {"TEMP", "tmp"},   {"USERPROFILE", "home"}, {"LOCALAPPDATA", "home\\AppData\\Local"},
+        {"APPDATA", "home\\AppData\\Roaming"}, {"ProgramData", "share"}};
 #else
     // The per-user XDG folders are left to derive from HOME; the system data folders are the
     // scratch one alone, so nothing is ever written below /usr.
@@ -138,6 +142,231 @@ std::int64_t WriteTimeSeconds(const std::filesystem::path& file) {
     if (::lstat(file.c_str(), &st) != 0) return -1;
     return st.st_mtim.tv_sec;
 #endif
+}
+
+namespace {
+
+// True when a new entry can be made in `folder` (the probe is removed again).
+bool CanAddTo(const std::filesystem::path& folder) {
+    const auto probe = folder / "bs-access-probe";
+    const bool made = std::ofstream(probe).is_open();
+    std::error_code ignored;
+    if (made) std::filesystem::remove(probe, ignored);
+    return made;
+}
+
+bool CanRead(const std::filesystem::path& file) { return std::ifstream(file).is_open(); }
+
+std::string WhyNotRefused() {
+#ifdef _WIN32
+    return RunsUnderWine() ? "Wine keeps no access rules on files (SetNamedSecurityInfoW succeeds, nothing is refused)"
+                           : "the system does not refuse this user after the access rules were set";
+#else
+    return "root may read and write anywhere; needs an unprivileged user";
+#endif
+}
+
+#ifdef _WIN32
+// The calling user's security identifier.
+std::vector<BYTE> UserSid() {
+    HANDLE token = nullptr;
+    std::vector<BYTE> user(256);
+    DWORD length = 0;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    const bool ok = GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &length);
+    CloseHandle(token);
+    if (!ok) return {};
+    const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+    const BYTE* bytes = static_cast<const BYTE*>(sid);
+    return std::vector<BYTE>(bytes, bytes + GetLengthSid(sid));
+}
+
+// Replaces the rules of `path` by one protected rule allowing the user `mask` (0: a list that
+// allows nobody anything).
+DWORD SetOnlyUserRule(const std::filesystem::path& path, DWORD mask) {
+    std::vector<BYTE> sid = UserSid();
+    if (sid.empty()) return ERROR_INVALID_SID;
+    std::vector<BYTE> list(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + sid.size());
+    auto* acl = reinterpret_cast<ACL*>(list.data());
+    if (!InitializeAcl(acl, static_cast<DWORD>(list.size()), ACL_REVISION)) return GetLastError();
+    if (mask != 0 && !AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, mask,
+                                           sid.data()))
+        return GetLastError();
+    std::wstring name = path.wstring();
+    return SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                 acl, nullptr);
+}
+#endif
+
+} // namespace
+
+std::optional<std::string> DenyWriting(const std::filesystem::path& folder) {
+#ifdef _WIN32
+    if (SetOnlyUserRule(folder, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE) != ERROR_SUCCESS) return WhyNotRefused();
+#else
+    if (IgnoresPermissions()) return WhyNotRefused();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+#endif
+    if (!CanAddTo(folder)) return std::nullopt;
+    AllowAll(folder);
+    return WhyNotRefused();
+}
+
+std::optional<std::string> DenyReading(const std::filesystem::path& file) {
+#ifdef _WIN32
+    if (SetOnlyUserRule(file, 0) != ERROR_SUCCESS) return WhyNotRefused();
+#else
+    if (IgnoresPermissions()) return WhyNotRefused();
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+#endif
+    if (!CanRead(file)) return std::nullopt;
+    AllowAll(file);
+    return WhyNotRefused();
+}
+
+void AllowAll(const std::filesystem::path& path) noexcept {
+#ifdef _WIN32
+    ACL empty{};
+    if (InitializeAcl(&empty, sizeof(empty), ACL_REVISION)) {
+        std::wstring name = path.wstring();
+        SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &empty, nullptr);
+    }
+#else
+    std::error_code ignored;
+    const bool folder = std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored));
+    std::filesystem::permissions(path, folder ? std::filesystem::perms::owner_all
+                                              : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+#endif
+}
+
+bool IsPrivateToUser(const std::filesystem::path& folder) {
+#ifdef _WIN32
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    std::vector<BYTE> user = UserSid();
+    bool only = dacl != nullptr && !user.empty();  // no list at all allows everyone everything
+    for (DWORD i = 0; only && i < dacl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(dacl, i, &entry)) {
+            only = false;
+            break;
+        }
+        const auto* header = static_cast<ACE_HEADER*>(entry);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
+        const PSID sid = &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart;
+        only = EqualSid(sid, user.data()) || IsWellKnownSid(sid, WinLocalSystemSid);
+    }
+    LocalFree(descriptor);
+    return only;
+#else
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && (info.st_mode & 077) == 0;
+#endif
+}
+
+std::shared_ptr<void> HoldAgainstDeletion(const std::filesystem::path& file) {
+#ifdef _WIN32
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + file.string());
+    return std::shared_ptr<void>(handle, [](void* held) { CloseHandle(held); });
+#else
+    (void)file;
+    return nullptr;
+#endif
+}
+
+bool RunsUnderWine() {
+#ifdef _WIN32
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+#ifdef _WIN32
+namespace {
+
+// Wine's ntdll keeps the user's display language per process; on Windows itself these calls
+// change the user's setting, so they are only ever made under Wine.
+using QueryUiLanguage = LONG(NTAPI*)(LANGID* language);
+using StoreUiLanguage = LONG(NTAPI*)(LANGID language);
+
+template <class F>
+F WineNtdll(const char* name) {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll == nullptr ? nullptr : reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(ntdll, name)));
+}
+
+// The first of the user's preferred display languages, as the product reads it.
+std::string UserUiLanguage() {
+    ULONG count = 0;
+    ULONG length = 0;
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &length) || length == 0) return {};
+    std::wstring names(length, L'\0');
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &length)) return {};
+    return Utf8(names.c_str());
+}
+
+} // namespace
+#endif
+
+std::optional<std::string> SetUiLanguage(const std::string& culture) {
+#ifdef _WIN32
+    if (!RunsUnderWine()) {
+        // The user's own language will do when it is the one asked for (the region aside).
+        const std::string user = UserUiLanguage();
+        return user.substr(0, user.find('-')) == culture.substr(0, culture.find('-')) ? std::optional<std::string>("")
+                                                                                      : std::nullopt;
+    }
+    const auto query = WineNtdll<QueryUiLanguage>("NtQueryDefaultUILanguage");
+    const auto store = WineNtdll<StoreUiLanguage>("NtSetDefaultUILanguage");
+    const LCID wanted = LocaleNameToLCID(Wide(culture).c_str(), 0);
+    LANGID before = 0;
+    if (query == nullptr || store == nullptr || wanted == 0 || query(&before) != 0) return std::nullopt;
+    if (store(LANGIDFROMLCID(wanted)) != 0) return std::nullopt;
+    if (UserUiLanguage() != culture) {
+        store(before);
+        return std::nullopt;
+    }
+    return std::to_string(before);
+#else
+    std::string name = culture;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    const std::optional<std::string> before = GetEnv("LC_ALL");
+    SetEnv("LC_ALL", name + ".UTF-8");
+    return before.value_or("");
+#endif
+}
+
+void RestoreUiLanguage(const std::string& previous) {
+#ifdef _WIN32
+    if (previous.empty()) return;  // nothing was changed
+    if (const auto store = WineNtdll<StoreUiLanguage>("NtSetDefaultUILanguage"))
+        store(static_cast<LANGID>(std::stoul(previous)));
+#else
+    if (previous.empty()) UnsetEnv("LC_ALL");
+    else SetEnv("LC_ALL", previous);
+#endif
+}
+
+std::string NativeSeparators(std::string text) {
+#ifdef _WIN32
+    constexpr char separator = '\\';
+#else
+    constexpr char separator = '/';
+#endif
+    for (char& c : text)
+        if (c == '|') c = separator;
+    return text;
 }
 
 std::filesystem::path LongForm(const std::filesystem::path& path) {

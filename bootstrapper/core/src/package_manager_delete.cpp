@@ -4,6 +4,7 @@
 #include "core/package_manager.hpp"
 #include "core/utilities_paths.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/paths.hpp"
 #include "platform/remove_tree.hpp"
 
 namespace bs::core {
@@ -14,14 +15,15 @@ fs::path Resolved(const std::string& path) {
     return fs::weakly_canonical(PathFromUtf8(path)).lexically_normal();
 }
 
-// True when `inner` is `outer` or lies below it (exact comparison of path elements).
+// True when `inner` is `outer` or lies below it (path elements compared by the system's rule for
+// names: without regard to case on Windows).
 bool IsSameOrBelow(const fs::path& inner, const fs::path& outer) {
     auto i = inner.begin();
     for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
         if (o->empty() && std::next(o) == outer.end()) {
             return true;  // a trailing separator of `outer`
         }
-        if (i == inner.end() || *i != *o) {
+        if (i == inner.end() || !platform::SameName(*i, *o)) {
             return false;
         }
     }

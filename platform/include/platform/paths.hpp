@@ -1,5 +1,6 @@
 #pragma once
 // The path rules that differ between systems, written once. Pure, safe from any thread.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ struct PathRules {
     const char* ExecutableSuffix; // ".exe" on Windows, "" on POSIX
 };
 extern const PathRules kNativePathRules;
+
+// True when two names of entries in one folder name the same entry by the system's rule: exactly
+// equal on POSIX; equal without regard to case on Windows (the file system's own ordinal
+// comparison, which covers every alphabet).
+bool SameName(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // The Windows root rules as text, so they can be tested on every system.
 // "C:\x" -> "C:\", "C:" -> "C:", "\\server\share\x" -> "\\server\share", "\x" -> "\",
