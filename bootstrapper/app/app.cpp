@@ -10,13 +10,25 @@
 #include "qt_dialog_service.hpp"
 
 namespace bs::app {
+namespace {
+
+// argv for `line`: one pointer per argument, then a null one.
+std::vector<char*> ArgumentPointers(std::vector<std::string>& line) {
+    std::vector<char*> pointers;
+    for (std::string& argument : line) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
 
 App::App(std::vector<std::string> args)
     : args_(std::move(args)),
       manifestKey_(data::PellmoorUtilities::PrefetchManifestKey(ManifestPath())),
-      programName_(args_.empty() ? std::string("bootstrapper") : args_.front()),
-      qtArgv_{programName_.data(), nullptr},
-      qt_(qtArgc_, qtArgv_) {
+      qtLine_(QtCommandLine(args_.empty() ? std::string("bootstrapper") : args_.front())),
+      qtArgv_(ArgumentPointers(qtLine_)),
+      qtArgc_(static_cast<int>(qtLine_.size())),
+      qt_(qtArgc_, qtArgv_.data()) {
     ApplyAppearance();
 }
 

@@ -19,8 +19,9 @@
 namespace bs::app {
 
 // Made once, on the main thread, which becomes the UI thread. `args` are the process's arguments
-// as given, the program's path first. Qt never sees them: it is given the program's name alone,
-// so no argument can change the toolkit (its environment variables still apply).
+// as given, the program's path first. Qt never sees them: it is given the program's name alone
+// (with this build's platform options, QtCommandLine), so no argument can change the toolkit (its
+// environment variables still apply).
 class App final : public core::IAppHost {
 public:
     explicit App(std::vector<std::string> args);
@@ -62,9 +63,9 @@ private:
     // and the window are made while it runs.
     std::shared_ptr<data::MetadataKeyPrefetch> manifestKey_;
     // The neutral command line Qt is given; declared before qt_, which keeps pointers into it.
-    std::string programName_;
-    int qtArgc_ = 1;
-    char* qtArgv_[2] = {nullptr, nullptr};
+    std::vector<std::string> qtLine_;
+    std::vector<char*> qtArgv_;
+    int qtArgc_;
     QApplication qt_;
     QtUiDispatcher dispatcher_;
     QtImageLoader images_;

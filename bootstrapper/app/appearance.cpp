@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
+#include <QtGlobal>
 
 #include "branding/branding_font.hpp"
 
@@ -15,6 +16,14 @@ bool ApplyAppearance() {
     const bool registered = branding::UseBrandingFont();
     QApplication::setFont(QFont(branding::BrandingFont::FamilyName()));
     return registered;
+}
+
+std::vector<std::string> QtCommandLine(const std::string& programName) {
+    std::vector<std::string> line{programName};
+#ifdef BOOTSTRAPPER_QT_PLATFORM
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) line.insert(line.end(), {"-platform", BOOTSTRAPPER_QT_PLATFORM});
+#endif
+    return line;
 }
 
 } // namespace bs::app

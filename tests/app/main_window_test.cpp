@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 class MainWindowTest : public testing::AppTest {
 protected:
     void SetUp() override {
-        Set("LC_ALL", "en_US.UTF-8");
+        if (!SetUiLanguage("en-US")) GTEST_SKIP() << bs::test::kNoUiLanguage;
         host.programFolder = Root() / "game";
         fs::create_directories(host.programFolder / "BootAssets");
     }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "appearance.hpp"
 #include "core/main_window_view_model.hpp"
@@ -37,9 +38,15 @@ void Wait(int ms) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     if (argc != 3)
         return Fail("usage: app_screenshot splash|plain <output.png>");
+    // Qt starts as the program starts it (the platform options of this build).
+    std::vector<std::string> line = bs::app::QtCommandLine(argv[0]);
+    std::vector<char*> qtArgv;
+    for (std::string& argument : line) qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(line.size());
+    QApplication app(qtArgc, qtArgv.data());
     const bool splash = std::string(argv[1]) == "splash";
     const QSize picture(640, 360);
 
