@@ -40,7 +40,8 @@ export BOOTSTRAPPER_WIN_DEPS=$deps
 export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 gcc_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 export WINEPATH="Z:$deps/bin;Z:$gcc_runtime;Z:/usr/x86_64-w64-mingw32/lib"
-export QT_PLUGIN_PATH="Z:$deps/plugins"
+# Wine passes no QT_* variable on to Windows programs: Qt finds its plugins beside its DLLs, and
+# tests that want a platform set it themselves.
 
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DBOOTSTRAPPER_WIN_DEPS="$deps" \
@@ -56,6 +57,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1 || true
   wineserver -w
 fi
+# A program that crashes prints Wine's backtrace and ends, rather than waiting on the crash
+# dialog until its time limit.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 
 # Every test program under Wine on one virtual display (the end-to-end tests close message boxes
 # on it), each with its own time limit.
@@ -64,10 +68,11 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 export DISPLAY=$display
-# The library tests run under Wine. The core, app and end-to-end test programs are built but not
-# run here yet: their Windows forms are unfinished (see the README).
+# The library, core and app test programs run under Wine (the app tests on Qt's offscreen
+# platform, the two screenshots on the Windows platform on the virtual display), each with the
+# time limit it was registered with.
 status=0
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 \
-  -R '^(support|common|io|data|package|platform|kdf)_tests$' || status=$?
+  -R '^(support|common|io|data|package|platform|kdf|core|app|app_startup)_tests$|^app_screenshot_' || status=$?
 echo "windows: tests ended with $status ($((SECONDS - start)) s)"
 exit $status
