@@ -62,12 +62,15 @@ fi
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 
 # Every test program under Wine on one virtual display (the end-to-end tests close message boxes
-# on it), each with its own time limit.
-display=$(for n in $(seq 90 140); do [ -e "/tmp/.X$n-lock" ] || { echo ":$n"; break; }; done)
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# on it), each with its own time limit. Xvfb takes a free display itself and names it, so that no
+# other server starting at the same time ends up showing these tests' windows.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
-export DISPLAY=$display
+trap 'kill "$xvfb_pid" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+[ -s "$display_file" ] || { echo "windows: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$display_file")"
 # The library, core and app test programs run under Wine (the app tests on Qt's offscreen
 # platform, the two screenshots on the Windows platform on the virtual display), each with the
 # time limit it was registered with.

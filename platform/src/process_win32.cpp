@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <stop_token>
 #include <thread>
 
 #include "platform/program_folder.hpp"
@@ -25,9 +24,11 @@ struct ExitState {
     }
 };
 
-// Waits for the child's exit or the stop request, whichever comes first.
-void Watch(std::stop_token stop, std::shared_ptr<ExitState> state) {
-    std::stop_callback wake(stop, [&state] { SetEvent(state->stopped); });
+// Waits for the child's exit or the stop event, whichever comes first. The owner sets the event
+// itself: a std::stop_callback here can hang for good under MinGW's libstdc++, whose callback
+// destructor waits for a callback running on another thread through an atomic wait that may miss
+// its wake-up.
+void Watch(std::shared_ptr<ExitState> state) {
     const HANDLE handles[] = {state->process, state->stopped};
     if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0) return;
     if (state->onExited) state->onExited();
@@ -38,7 +39,10 @@ class Win32Process final : public Process {
 public:
     Win32Process(int id, std::shared_ptr<ExitState> state)
         : id_(id), state_(state), watcher_(Watch, std::move(state)) {}
-    ~Win32Process() override = default;  // the watcher's jthread stops and joins
+    ~Win32Process() override {
+        SetEvent(state_->stopped);
+        watcher_.join();
+    }
 
     int Id() const noexcept override { return id_; }
 

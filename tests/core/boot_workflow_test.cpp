@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <thread>
 
 #include "common/errors.hpp"
 #include "core/app_resources.hpp"
@@ -313,13 +312,14 @@ TEST(BootWorkflowTest, StopEndsALongUnpackPromptlyAndQuietly) {
         std::filesystem::create_directories(f.metadata->cachePath);
         f.packages->onStep = [&](const std::string& step) {
             if (step != "InstallPackages") return;
-            // An unpack that ends only when it is stopped (a minute at most, a guard).
-            std::mutex lock;
-            std::condition_variable_any wake;
-            std::unique_lock guard(lock);
+            // An unpack that ends only when it is stopped (a minute at most, a guard). It looks
+            // at the stop token now and then: a stop callback, or the stop-token wait of
+            // condition_variable_any, can hang for good under MinGW's libstdc++.
             const std::stop_token stop = f.packages->stepStop;
             f.log.Add("unpacking");
-            wake.wait_for(guard, stop, std::chrono::minutes(1), [] { return false; });
+            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!stop.stop_requested() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (stop.stop_requested()) throw CancelledError();
         };
         f.Register();

@@ -33,6 +33,21 @@ protected:
     std::string Out() const { return (Root() / "args.bin").string(); }
 };
 
+// Waits for a child whose watcher was stopped: Windows through a handle of our own, POSIX by
+// reaping it (the stopped watcher left it to us).
+void WaitForStoppedChild(int pid) {
+#ifdef _WIN32
+    HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (child != nullptr) {
+        EXPECT_EQ(WaitForSingleObject(child, 60000), WAIT_OBJECT_0);
+        CloseHandle(child);
+    }
+#else
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+#endif
+}
+
 TEST_F(ProcessTest, PassesTheArgumentsSplitByTheWindowsRules) {
     Set("BS_HELPER_MODE", "args");
     Set("BS_HELPER_OUT", Out());
@@ -86,18 +101,22 @@ TEST_F(ProcessTest, DestroyingTheObjectStopsWatchingAndNoNotificationComes) {
     const int pid = process->Id();
     process.reset();  // returns while the child still runs
     std::ofstream(flag).put('x');
-#ifdef _WIN32
-    // Windows: the child is waited for through a handle of our own.
-    HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-    if (child != nullptr) {
-        EXPECT_EQ(WaitForSingleObject(child, 60000), WAIT_OBJECT_0);
-        CloseHandle(child);
-    }
-#else
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);  // the stopped watcher left the child to us
-#endif
+    WaitForStoppedChild(pid);
     EXPECT_EQ(calls.load(), 0);
+}
+
+// The stop and the watcher's own end may meet in any order: destruction returns every time (a
+// hang here ends the program at its time limit).
+TEST_F(ProcessTest, DestroyingTheObjectReturnsWhateverTheWatcherIsDoing) {
+    Set("BS_HELPER_MODE", "wait");
+    for (int round = 0; round < 100; ++round) {
+        const std::string flag = (Root() / ("go" + std::to_string(round))).string();
+        auto process = Process::Start({PLATFORM_HELPER, "\"" + flag + "\"", ""});
+        const int pid = process->Id();
+        process.reset();
+        std::ofstream(flag).put('x');
+        WaitForStoppedChild(pid);
+    }
 }
 
 TEST_F(ProcessTest, DestroyingTheObjectWaitsForARunningNotification) {
