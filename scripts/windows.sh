@@ -52,6 +52,18 @@ cmake --build "$build" --parallel "$jobs"
 cmake --build "$build" --target dist
 echo "windows: built ($((SECONDS - start)) s); the program's folder is $build/dist"
 
+# Every test program under Wine on one virtual display (the end-to-end tests close message boxes
+# on it), each with its own time limit. Xvfb takes a free display itself and names it, so that no
+# other server starting at the same time ends up showing these tests' windows. The display is set
+# before Wine first runs: a Wine session started without one keeps drawing nowhere.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+[ -s "$display_file" ] || { echo "windows: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$display_file")"
+
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "windows: making the Wine prefix"
   wineboot --init >/dev/null 2>&1 || true
@@ -61,16 +73,6 @@ fi
 # dialog until its time limit.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 
-# Every test program under Wine on one virtual display (the end-to-end tests close message boxes
-# on it), each with its own time limit. Xvfb takes a free display itself and names it, so that no
-# other server starting at the same time ends up showing these tests' windows.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-[ -s "$display_file" ] || { echo "windows: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$display_file")"
 # The library, core and app test programs run under Wine (the app tests on Qt's offscreen
 # platform, the two screenshots on the Windows platform on the virtual display), each with the
 # time limit it was registered with.
