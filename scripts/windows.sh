@@ -19,7 +19,7 @@ start=$SECONDS
 # apt-get source. The common tools (CMake, Ninja, npm, the BLAKE3 sources) come from setup.sh.
 bash "$root/scripts/setup.sh"
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          wine wine64 xvfb xauth dpkg-dev perl qt6-base-dev qt6-base-dev-tools)
+          wine wine64 xvfb xauth dpkg-dev perl qt6-base-dev qt6-base-dev-tools locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -35,6 +35,13 @@ deps=$(BOOTSTRAPPER_JOBS=$jobs bash "$root/scripts/windows-deps.sh" | tail -n 1)
 echo "windows: dependencies in $deps ($((SECONDS - start)) s)"
 ! $deps_only || exit 0
 export BOOTSTRAPPER_WIN_DEPS=$deps
+
+# The Greek end-to-end case: Wine takes the Windows UI language from the host's locale, which must
+# exist for that.
+if ! locale -a 2>/dev/null | grep -qix 'el_GR.utf8'; then
+  echo "windows: making the el_GR.UTF-8 locale"
+  localedef -i el_GR -f UTF-8 el_GR.UTF-8
+fi
 
 # Wine: a private prefix inside the build folder, quiet, finding Qt's and the compiler's DLLs.
 export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -74,10 +81,11 @@ fi
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 
 # The library, core and app test programs run under Wine (the app tests on Qt's offscreen
-# platform, the two screenshots on the Windows platform on the virtual display), each with the
-# time limit it was registered with.
+# platform, the two screenshots on the Windows platform on the virtual display), and the
+# end-to-end cases of the real bootstrapper.exe, each its own test, on the virtual display; each
+# with the time limit it was registered with.
 status=0
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 \
-  -R '^(support|common|io|data|package|platform|kdf|core|app|app_startup)_tests$|^app_screenshot_' || status=$?
+  -R '^(support|common|io|data|package|platform|kdf|core|app|app_startup)_tests$|^app_screenshot_|^e2e_tests\.' || status=$?
 echo "windows: tests ended with $status ($((SECONDS - start)) s)"
 exit $status

@@ -1,11 +1,13 @@
-// The real bootstrapper in generated game folders: the normal start, the permanent cache and its
-// update and repair, the four launch modes, and the single-instance rule.
+// The real bootstrapper in generated game folders, on Linux and (under Wine) as the Windows
+// program: the normal start, the permanent cache and its update and repair, the four launch
+// modes, the single-instance rule, and the boxes a player answers, in the player's language.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "e2e_display.hpp"
+#include "e2e_desktop.hpp"
 #include "e2e_game.hpp"
+#include "e2e_system.hpp"
 
 namespace bs::e2e {
 namespace {
@@ -78,14 +80,16 @@ TEST(BootstrapperE2E, ToolkitOptionsOnTheCommandLineChangeNothing) {
 
 TEST(BootstrapperE2E, PermanentCacheIsUpdatedOnTheSecondStart) {
     GameScene scene;
-    const fs::path cache = scene.PermanentCache("Studio/Sample");
-    ASSERT_TRUE(scene.WriteGame({"--permanent", "Studio/Sample"})) << scene.LastOutput();
+    const fs::path cache = scene.PermanentCache();
+    ASSERT_TRUE(scene.WriteGame(scene.PermanentCacheOptions())) << scene.LastOutput();
     ASSERT_EQ(scene.Run(), 0) << scene.LastOutput();
     EXPECT_EQ(scene.GameArguments().at(0), "--nwapp=" + (cache / "GameData").string());
     EXPECT_EQ(Read(cache / "GameData/data/System.json"), "{\"gameTitle\":\"Sample Game\",\"revision\":1}");
     EXPECT_NE(Read(cache / "InstalledPackagesList.json").find("\"packageVersion\":1"), std::string::npos);
 
-    ASSERT_TRUE(scene.WriteGame({"--permanent", "Studio/Sample", "--revision", "2"})) << scene.LastOutput();
+    Args revision2 = scene.PermanentCacheOptions();
+    revision2.insert(revision2.end(), {"--revision", "2"});
+    ASSERT_TRUE(scene.WriteGame(revision2)) << scene.LastOutput();
     fs::remove(scene.Report());
     ASSERT_EQ(scene.Run(), 0) << scene.LastOutput();
     EXPECT_FALSE(scene.GameArguments().empty());
@@ -95,10 +99,33 @@ TEST(BootstrapperE2E, PermanentCacheIsUpdatedOnTheSecondStart) {
     EXPECT_NE(list.find("\"packageVersion\":2"), std::string::npos) << list;
 }
 
+TEST(BootstrapperE2E, PermanentCacheStartedTwiceRewritesNothing) {
+    GameScene scene;
+    const fs::path cache = scene.PermanentCache();
+    ASSERT_TRUE(scene.WriteGame(scene.PermanentCacheOptions())) << scene.LastOutput();
+    ASSERT_EQ(scene.Run(), 0) << scene.LastOutput();
+    ASSERT_TRUE(HasCacheFiles(cache));
+    // Every file is dated far back, so a rewrite shows whatever the clock's resolution.
+    const auto past = fs::last_write_time(cache / "InstalledPackagesList.json") - std::chrono::hours(24 * 365);
+    const Args tree = Tree(cache);
+    for (const auto& name : tree)
+        if (fs::is_regular_file(cache / name)) fs::last_write_time(cache / name, past);
+
+    fs::remove(scene.Report());
+    ASSERT_EQ(scene.Run(), 0) << scene.LastOutput();
+    EXPECT_EQ(scene.GameArguments().at(0), "--nwapp=" + (cache / "GameData").string());
+    EXPECT_EQ(Tree(cache), tree);
+    for (const auto& name : tree) {
+        if (fs::is_regular_file(cache / name)) {
+            EXPECT_TRUE(fs::last_write_time(cache / name) == past) << name;
+        }
+    }
+}
+
 TEST(BootstrapperE2E, DamagedPermanentCacheIsRebuilt) {
     GameScene scene;
-    const fs::path cache = scene.PermanentCache("Studio/Sample");
-    ASSERT_TRUE(scene.WriteGame({"--permanent", "Studio/Sample"})) << scene.LastOutput();
+    const fs::path cache = scene.PermanentCache();
+    ASSERT_TRUE(scene.WriteGame(scene.PermanentCacheOptions())) << scene.LastOutput();
     ASSERT_EQ(scene.Run(), 0) << scene.LastOutput();
     const std::string script = Read(cache / "GameData/js/main.js");
     std::ofstream(cache / "GameData/js/main.js", std::ios::trunc) << "tampered";
@@ -113,8 +140,8 @@ TEST(BootstrapperE2E, DamagedPermanentCacheIsRebuilt) {
 
 TEST(BootstrapperE2E, CleanupDeletesThePermanentCacheWithoutStartingTheGame) {
     GameScene scene;
-    const fs::path cache = scene.PermanentCache("Studio/Sample");
-    ASSERT_TRUE(scene.WriteGame({"--permanent", "Studio/Sample"})) << scene.LastOutput();
+    const fs::path cache = scene.PermanentCache();
+    ASSERT_TRUE(scene.WriteGame(scene.PermanentCacheOptions())) << scene.LastOutput();
     ASSERT_EQ(scene.Run(), 0) << scene.LastOutput();
     ASSERT_TRUE(HasCacheFiles(cache));
     fs::remove(scene.Report());
@@ -125,8 +152,8 @@ TEST(BootstrapperE2E, CleanupDeletesThePermanentCacheWithoutStartingTheGame) {
 
 TEST(BootstrapperE2E, PrebuildInstallsThenRepairsWithoutStartingTheGame) {
     GameScene scene;
-    const fs::path cache = scene.PermanentCache("Studio/Sample");
-    ASSERT_TRUE(scene.WriteGame({"--permanent", "Studio/Sample"})) << scene.LastOutput();
+    const fs::path cache = scene.PermanentCache();
+    ASSERT_TRUE(scene.WriteGame(scene.PermanentCacheOptions())) << scene.LastOutput();
     ASSERT_EQ(scene.Run({"--prebuild"}), 0) << scene.LastOutput();
     EXPECT_TRUE(HasCacheFiles(cache));
     EXPECT_TRUE(fs::is_regular_file(cache / "InstalledPackagesList.json"));
@@ -139,8 +166,8 @@ TEST(BootstrapperE2E, PrebuildInstallsThenRepairsWithoutStartingTheGame) {
 
 TEST(BootstrapperE2E, RebuildReplacesTheWholeCacheWithoutStartingTheGame) {
     GameScene scene;
-    const fs::path cache = scene.PermanentCache("Studio/Sample");
-    ASSERT_TRUE(scene.WriteGame({"--permanent", "Studio/Sample"})) << scene.LastOutput();
+    const fs::path cache = scene.PermanentCache();
+    ASSERT_TRUE(scene.WriteGame(scene.PermanentCacheOptions())) << scene.LastOutput();
     ASSERT_EQ(scene.Run({"--prebuild"}), 0) << scene.LastOutput();
     std::ofstream(cache / "GameData/stray.txt") << "left over";
     ASSERT_EQ(scene.Run({"--rebuild"}), 0) << scene.LastOutput();
@@ -164,8 +191,14 @@ TEST(BootstrapperE2E, QuickLoadPassesTheNewestSaveSlotAndANormalStartDoesNot) {
     EXPECT_EQ(args.back().rfind("--save=", 0), 0u);
 }
 
+// Makes a run started with `env` show its windows on `desktop` and record what its boxes say.
+void ShowBoxesOn(const Desktop& desktop, const GameScene& scene, Environment& env) {
+    desktop.Use(env);
+    scene.WatchBoxes(env);
+}
+
 TEST(BootstrapperE2E, SecondInstanceIsRefusedWithABoxWhileTheFirstRuns) {
-    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+    if (const std::string why = WhyNoDesktop(); !why.empty()) GTEST_SKIP() << why;
     GameScene scene;
     ASSERT_TRUE(scene.WriteGame()) << scene.LastOutput();
     auto env = scene.Env();
@@ -174,14 +207,12 @@ TEST(BootstrapperE2E, SecondInstanceIsRefusedWithABoxWhileTheFirstRuns) {
     ASSERT_TRUE(WaitUntil([&] { return !scene.GameArguments().empty(); }, kPatience)) << first->Output();
     const std::string firstReport = Read(scene.Report());
 
-    VirtualDisplay display;
+    Desktop desktop;
     auto secondEnv = scene.Env();
-    secondEnv["DISPLAY"] = display.Name();
-    secondEnv["QT_QPA_PLATFORM"] = "xcb";
     secondEnv["SAMPLE_GAME_REPORT"] = (scene.Root() / "second-report.txt").string();
-    scene.WatchBoxes(secondEnv);
+    ShowBoxesOn(desktop, scene, secondEnv);
     auto second = scene.Start({"--cleanup"}, secondEnv, "second.out");
-    ASSERT_TRUE(display.PressOkOn(kErrorTitle, kPatience)) << second->Output();
+    ASSERT_TRUE(desktop.PressOkOn(*second, kErrorTitle, kPatience)) << second->Output();
     EXPECT_EQ(second->Wait(kPatience), 0) << second->Output();
     EXPECT_EQ(scene.BoxTexts(), Args{"The game is already running."});
     EXPECT_FALSE(fs::exists(scene.Root() / "second-report.txt"));
@@ -195,40 +226,68 @@ TEST(BootstrapperE2E, SecondInstanceIsRefusedWithABoxWhileTheFirstRuns) {
     EXPECT_EQ(Read(scene.Report()), firstReport);
 }
 
-TEST(BootstrapperE2E, MissingProgramFileIsShownAndTheRunEnds) {
-    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+// A missing program file, in the player's language: the box's title and text.
+struct MissingFileCase {
+    const char* locale;
+    const char* title;
+    const char* text;
+};
+
+void PrintTo(const MissingFileCase& c, std::ostream* out) { *out << c.locale; }
+
+class MissingProgramFile : public ::testing::TestWithParam<MissingFileCase> {};
+
+TEST_P(MissingProgramFile, IsShownInThePlayersLanguageAndTheRunEnds) {
+    if (const std::string why = WhyNoDesktop(); !why.empty()) GTEST_SKIP() << why;
+    const MissingFileCase& c = GetParam();
+    if (const std::string why = WhyNoLanguage(c.locale); !why.empty()) GTEST_SKIP() << why;
     GameScene scene;
     ASSERT_TRUE(scene.WriteGame()) << scene.LastOutput();
     fs::remove(scene.Game() / "BootAssets/SplashImage.png");
-    VirtualDisplay display;
+    Desktop desktop;
     auto env = scene.Env();
-    env["DISPLAY"] = display.Name();
-    env["QT_QPA_PLATFORM"] = "xcb";
-    scene.WatchBoxes(env);
+    UseLanguage(env, c.locale);
+    ShowBoxesOn(desktop, scene, env);
     auto bootstrapper = scene.Start({}, env);
-    ASSERT_TRUE(display.PressOkOn(kErrorTitle, kPatience)) << bootstrapper->Output();
+    // The text first: a box in another language fails here rather than by not being found.
+    ASSERT_TRUE(WaitUntil([&] { return !scene.BoxTexts().empty(); }, kPatience)) << bootstrapper->Output();
+    ASSERT_EQ(scene.BoxTexts(), Args{c.text});
+    ASSERT_TRUE(desktop.PressOkOn(*bootstrapper, c.title, kPatience)) << bootstrapper->Output();
     EXPECT_EQ(bootstrapper->Wait(kPatience), 0) << bootstrapper->Output();
-    EXPECT_EQ(scene.BoxTexts(), Args{"Some files are missing. Please re-install or re-download the game."});
+    EXPECT_EQ(scene.BoxTexts(), Args{c.text});
     EXPECT_TRUE(scene.GameArguments().empty());
     EXPECT_TRUE(Tree(scene.Temp()).empty()) << ::testing::PrintToString(Tree(scene.Temp()));
 }
 
+// Windows: each case runs where the user's UI language is its own; under Wine that is the host's
+// locale when Wine starts the tests (the Windows build runs the Greek case once more with
+// LC_ALL=el_GR.UTF-8; the host needs that locale).
+INSTANTIATE_TEST_SUITE_P(
+    Languages, MissingProgramFile,
+    ::testing::Values(
+        MissingFileCase{"C.UTF-8", kErrorTitle,
+                        "Some files are missing. Please re-install or re-download the game."},
+        MissingFileCase{"el_GR.UTF-8", "Αμάν! Συνέβη σφάλμα.",
+                        "Μερικά αρχεία λείπουν. Παρακαλώ επανεγκαταστήστε ή κατεβάστε ξανά το παιχνίδι."}),
+    [](const ::testing::TestParamInfo<MissingFileCase>& info) {
+        return std::string(info.param.locale).substr(0, 2) == "el" ? "Greek" : "English";
+    });
+
 TEST(BootstrapperE2E, UndecryptableManifestIsWrittenOutAndShown) {
-    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+    if (const std::string why = WhyNoDesktop(); !why.empty()) GTEST_SKIP() << why;
     GameScene scene;
     ASSERT_TRUE(scene.WriteGame()) << scene.LastOutput();
     std::ofstream(scene.Game() / "GameConfig.pmcf", std::ios::trunc | std::ios::binary) << std::string(96, 'x');
-    VirtualDisplay display;
+    Desktop desktop;
     auto env = scene.Env();
-    env["DISPLAY"] = display.Name();
-    env["QT_QPA_PLATFORM"] = "xcb";
-    scene.WatchBoxes(env);
+    ShowBoxesOn(desktop, scene, env);
     auto bootstrapper = scene.Start({}, env);
-    ASSERT_TRUE(display.PressOkOn(kErrorTitle, kPatience)) << bootstrapper->Output();
+    ASSERT_TRUE(desktop.PressOkOn(*bootstrapper, kErrorTitle, kPatience)) << bootstrapper->Output();
     EXPECT_EQ(bootstrapper->Wait(kPatience), 0) << bootstrapper->Output();
     // The error's kind and message: which reader error it is depends on the bytes. The box says
-    // the message alone.
-    const std::string out = bootstrapper->Output();
+    // the message alone. (Windows ends the console lines with "\r\n".)
+    std::string out = bootstrapper->Output();
+    std::erase(out, '\r');
     const std::size_t kind = out.find("bs::");
     ASSERT_NE(kind, std::string::npos) << out;
     EXPECT_TRUE(kind == 0 || out[kind - 1] == '\n') << out;

@@ -1,24 +1,49 @@
-// Loaded into the bootstrapper by the end-to-end tests (LD_PRELOAD): every text the program gives
-// a message box is appended, one line per box, to the file named by E2E_BOX_LOG before Qt gets
-// it. Lets the tests check what a box says, which the X server cannot tell them.
-#include <dlfcn.h>
-
+// A Qt generic plugin the end-to-end tests load into the bootstrapper (QT_QPA_GENERIC_PLUGINS
+// names its key, QT_PLUGIN_PATH finds it in a generic/ folder): it watches the application's
+// events and appends the text of every message box, one line per box, to the file named by
+// E2E_BOX_LOG when the box is shown. Lets the tests check what a box says, which the desktop
+// cannot tell them. Test support only.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QGenericPlugin>
 #include <QMessageBox>
-#include <QString>
-#include <cstdio>
-#include <cstdlib>
 
-void QMessageBox::setText(const QString& text) {
-    using QtSetText = void (*)(QMessageBox*, const QString&);
-    static const auto qtSetText =
-        reinterpret_cast<QtSetText>(dlsym(RTLD_NEXT, "_ZN11QMessageBox7setTextERK7QString"));
-    if (const char* log = std::getenv("E2E_BOX_LOG")) {
-        if (std::FILE* out = std::fopen(log, "a")) {
-            const QByteArray utf8 = text.toUtf8();
-            std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), out);
-            std::fputc('\n', out);
-            std::fclose(out);
-        }
+namespace {
+
+class BoxTextRecorder final : public QObject {
+public:
+    explicit BoxTextRecorder(QString logFile) : logFile_(std::move(logFile)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (const auto* box = qobject_cast<QMessageBox*>(watched)) Record(box->text());
+        return false;
     }
-    if (qtSetText) qtSetText(this, text);
-}
+
+private:
+    void Record(const QString& text) const {
+        QFile log(logFile_);
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append)) log.write(text.toUtf8() + '\n');
+    }
+
+    QString logFile_;
+};
+
+} // namespace
+
+class BoxTextProbePlugin final : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "box_text_probe.json")
+
+public:
+    QObject* create(const QString& key, const QString&) override {
+        if (key.compare(QLatin1String("e2eboxtextprobe"), Qt::CaseInsensitive) != 0) return nullptr;
+        auto* recorder = new BoxTextRecorder(qEnvironmentVariable("E2E_BOX_LOG"));
+        QCoreApplication::instance()->installEventFilter(recorder);
+        return recorder;
+    }
+};
+
+#include "box_text_probe.moc"

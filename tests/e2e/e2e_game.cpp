@@ -1,18 +1,31 @@
 #include "e2e_game.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
+
+#include "e2e_system.hpp"
 
 namespace fs = std::filesystem;
 
 namespace bs::e2e {
+namespace {
 
-GameScene::GameScene() {
-    std::string pattern = (fs::temp_directory_path() / "bs-e2e-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+const fs::path kCacheGroup = "Bootstrapper E2E";
+
+fs::path MakeUniqueFolder(const fs::path& parent) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path folder = parent / ("bs-e2e-" + std::to_string(random() % 1000000000u));
+        if (fs::create_directory(folder)) return folder;
+    }
+    throw std::runtime_error("no unique folder below " + parent.string());
+}
+
+} // namespace
+
+GameScene::GameScene() : root_(MakeUniqueFolder(fs::temp_directory_path())) {
     for (const char* sub : {"home", "tmp", "common", "run", "game"}) fs::create_directories(root_ / sub);
     fs::permissions(root_ / "run", fs::perms::owner_all);
 }
@@ -20,22 +33,16 @@ GameScene::GameScene() {
 GameScene::~GameScene() {
     std::error_code ec;
     fs::remove_all(root_, ec);
+    fs::remove_all(PermanentCache(), ec);
+    fs::remove(PermanentCache().parent_path(), ec);  // when no other scene's cache is left there
 }
 
 Environment GameScene::Env() const {
     Environment env = CurrentEnvironment();
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY",
-                             "SAMPLE_GAME_HOLD", "XDG_CONFIG_DIRS"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SAMPLE_GAME_HOLD", "QT_QPA_GENERIC_PLUGINS"})
         env.erase(name);
-    env["LANG"] = "C.UTF-8";
-    env["HOME"] = (root_ / "home").string();
-    env["TMPDIR"] = (root_ / "tmp").string();
-    env["XDG_RUNTIME_DIR"] = (root_ / "run").string();
-    env["XDG_DATA_HOME"] = (root_ / "home/.local/share").string();
-    env["XDG_CONFIG_HOME"] = (root_ / "home/.config").string();
-    env["XDG_CACHE_HOME"] = (root_ / "home/.cache").string();
-    env["XDG_DATA_DIRS"] = (root_ / "common").string();
-    env["QT_QPA_PLATFORM"] = "offscreen";
+    UseLanguage(env, "C.UTF-8");
+    UsePrivateFolders(env, root_);
     env["SAMPLE_GAME_REPORT"] = Report().string();
     // In a sanitizer build the program's exit is leak-checked; the libraries Qt loads keep caches.
     const std::string lsan = env.count("LSAN_OPTIONS") ? env["LSAN_OPTIONS"] + ":" : "";
@@ -43,23 +50,36 @@ Environment GameScene::Env() const {
     return env;
 }
 
+void UseLanguage(Environment& env, const std::string& locale) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.erase(name);
+    env["LANG"] = locale;
+}
+
 void GameScene::WatchBoxes(Environment& env) const {
-    env["LD_PRELOAD"] = E2E_BOX_TEXT_PROBE;
+    const std::string plugins = env.count("QT_PLUGIN_PATH") ? kPathListSeparator + env["QT_PLUGIN_PATH"] : "";
+    env["QT_PLUGIN_PATH"] = fs::path(E2E_QT_PLUGINS).make_preferred().string() + plugins;
+    env["QT_QPA_GENERIC_PLUGINS"] = "e2eboxtextprobe";
     env["E2E_BOX_LOG"] = (root_ / "boxes.txt").string();
-    // A sanitizer build would refuse a library loaded before its runtime.
-    const std::string asan = env.count("ASAN_OPTIONS") ? env["ASAN_OPTIONS"] + ":" : "";
-    env["ASAN_OPTIONS"] = asan + "verify_asan_link_order=0";
 }
 
 std::vector<std::string> GameScene::BoxTexts() const {
     std::vector<std::string> texts;
-    std::ifstream in(root_ / "boxes.txt");
+    std::ifstream in(root_ / "boxes.txt", std::ios::binary);
     for (std::string line; std::getline(in, line);) texts.push_back(line);
     return texts;
 }
 
+std::vector<std::string> GameScene::PermanentCacheOptions() const {
+    return {"--permanent", (kCacheGroup / root_.filename()).generic_string()};
+}
+
+fs::path GameScene::PermanentCache() const {
+    return CommonAppDataFolder(root_) / kCacheGroup / root_.filename();
+}
+
 bool GameScene::WriteGame(const std::vector<std::string>& options) {
-    std::vector<std::string> argv = {E2E_WRITE_SAMPLE_GAME, Game().string()};
+    std::vector<std::string> argv = {E2E_WRITE_SAMPLE_GAME, Game().string(), "--name",
+                                     "Sample Game " + root_.filename().string()};
     argv.insert(argv.end(), options.begin(), options.end());
     ChildProcess writer(argv, Env(), root_ / "writer.out");
     const auto code = writer.Wait(std::chrono::minutes(8));
@@ -69,7 +89,7 @@ bool GameScene::WriteGame(const std::vector<std::string>& options) {
 
 std::unique_ptr<ChildProcess> GameScene::Start(const std::vector<std::string>& args, const Environment& env,
                                                const std::string& outputName) {
-    std::vector<std::string> argv = {(Game() / "bootstrapper").string()};
+    std::vector<std::string> argv = {(Game() / kBootstrapperFileName).string()};
     argv.insert(argv.end(), args.begin(), args.end());
     fs::remove(root_ / outputName);
     return std::make_unique<ChildProcess>(argv, env, root_ / outputName);
@@ -84,16 +104,10 @@ std::optional<int> GameScene::Run(const std::vector<std::string>& args) {
 
 std::vector<std::string> GameScene::GameArguments() const {
     std::vector<std::string> args;
-    const std::string text = ReadText(Report());
+    std::ifstream in(Report(), std::ios::binary);
     const std::string prefix = "sample_game_runtime: arg[";
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = text.find('\n', pos);
-        const std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    for (std::string line; std::getline(in, line);)
         if (line.rfind(prefix, 0) == 0) args.push_back(line.substr(line.find("]=") + 2));
-        if (end == std::string::npos) break;
-        pos = end + 1;
-    }
     return args;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Child processes for the end-to-end tests: started with an exact argument list and environment,
-// their standard output and error written to a file. POSIX only. Not thread-safe.
+// their standard output and error written to a file. POSIX: posix_spawn; Windows: CreateProcessW
+// with a command line quoted by the rules the child's C runtime splits it by. Not thread-safe.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -10,6 +12,8 @@
 
 namespace bs::e2e {
 
+// Names and values in UTF-8. Windows: names in upper case, as the system compares them without
+// regard to case.
 using Environment = std::map<std::string, std::string>;
 
 // The current process's environment as a map.
@@ -27,12 +31,13 @@ public:
 
     int Pid() const noexcept { return pid_; }
     // The exit code once the process has ended within `timeout`; none when it still runs (it is
-    // then left running). A process ended by a signal gives 128 + the signal number.
+    // then left running). POSIX: a process ended by a signal gives 128 + the signal number.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
     std::string Output() const;  // what it has written so far
 
 private:
     int pid_ = -1;
+    std::intptr_t handle_ = 0;  // Windows: the process handle
     std::optional<int> exitCode_;
     std::filesystem::path outputFile_;
 };

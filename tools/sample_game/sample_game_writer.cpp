@@ -91,13 +91,26 @@ Json Package(const char* id, const char* location, std::int64_t version) {
     return Json{{"packageId", id}, {"packageLocation", location}, {"packageVersion", version}};
 }
 
-Json Manifest(const SampleGameOptions& o, const std::string& runtimeName, const Json& binFiles) {
+// Copies what lies in `from` into `to`, replacing files of the same name. (MinGW's std::filesystem::copy
+// takes any two folders of one drive for the same folder, as the system reports no file ids there.)
+void CopyFolderContents(const fs::path& from, const fs::path& to) {
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else
+            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+    }
+}
+
+Json Manifest(const SampleGameOptions& o, const Json& binFiles) {
     return Json{
         {"manifestVersion", o.ManifestVersion},
         {"gameVersion", "1.0." + std::to_string(o.Revision)},
         {"friendlyGameVersion", "Sample 1." + std::to_string(o.Revision)},
         {"requiredSpaceMB", o.RequiredSpaceMB},
-        {"bootInfo", {{"exeLocation", runtimeName}, {"useBaseFolderForSaves", true},
+        // The location names the game without an extension: the bootstrapper adds ".exe" on Windows.
+        {"bootInfo", {{"exeLocation", kSampleRuntimeName}, {"useBaseFolderForSaves", true},
                       {"extraArgs", o.ExtraArgs}, {"gameName", o.GameName},
                       {"wendlockLocation", ""}, {"nwjsFolderId", "sample-game"}}},
         {"config", {{"quenmarkPassword", kPackagePassword}, {"packageIv", kPackageIv},
@@ -133,8 +146,7 @@ void WriteSampleGame(const SampleGameOptions& o) {
     const std::string runtimeName = std::string(kSampleRuntimeName) + o.Runtime.extension().string();
     fs::copy_file(o.Runtime, out / runtimeName, fs::copy_options::overwrite_existing);
     if (!o.Bootstrapper.empty() && o.BootstrapperFolder)
-        fs::copy(o.Bootstrapper.parent_path(), out,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        CopyFolderContents(o.Bootstrapper.parent_path(), out);
     else if (!o.Bootstrapper.empty())
         fs::copy_file(o.Bootstrapper, out / o.Bootstrapper.filename(), fs::copy_options::overwrite_existing);
     Json binFiles = Json::array({Entry(runtimeName, out / runtimeName, "")});
@@ -146,7 +158,7 @@ void WriteSampleGame(const SampleGameOptions& o) {
         fs::remove(out / "BootAssets/SplashImage.png");
     }
     WriteSaves(out / "UserData/save");
-    WriteEncryptedManifest(out / "GameConfig.pmcf", Manifest(o, runtimeName, binFiles).dump());
+    WriteEncryptedManifest(out / "GameConfig.pmcf", Manifest(o, binFiles).dump());
 }
 
 } // namespace bs::tools

@@ -1,6 +1,4 @@
-#include "e2e_display.hpp"
-
-#include "e2e_process.hpp"
+#include "e2e_desktop.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -60,6 +58,10 @@ std::vector<Window> VisibleWindowsTitled(Display* d, const std::string& title) {
     return found;
 }
 
+// A window may go between listing it and asking about it; the call then fails instead of the
+// default handler ending the test program.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 void SendKey(Display* d, Window w, KeySym sym) {
     for (const int type : {KeyPress, KeyRelease}) {
         XKeyEvent e{};
@@ -79,9 +81,11 @@ void SendKey(Display* d, Window w, KeySym sym) {
 
 } // namespace
 
-bool HaveVirtualDisplay() { return ::access("/usr/bin/Xvfb", X_OK) == 0; }
+std::string WhyNoDesktop() {
+    return ::access("/usr/bin/Xvfb", X_OK) == 0 ? std::string() : "Xvfb is not installed";
+}
 
-VirtualDisplay::VirtualDisplay() {
+Desktop::Desktop() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -109,7 +113,7 @@ VirtualDisplay::VirtualDisplay() {
     name_ = ":" + number;
 }
 
-VirtualDisplay::~VirtualDisplay() {
+Desktop::~Desktop() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         int status = 0;
@@ -117,29 +121,31 @@ VirtualDisplay::~VirtualDisplay() {
     }
 }
 
-int VirtualDisplay::CountWindows(const std::string& title) const {
-    Display* d = XOpenDisplay(name_.c_str());
-    if (!d) return 0;
-    const int n = static_cast<int>(VisibleWindowsTitled(d, title).size());
-    XCloseDisplay(d);
-    return n;
+void Desktop::Use(Environment& env) const {
+    env["DISPLAY"] = name_;
+    env["QT_QPA_PLATFORM"] = "xcb";
 }
 
-bool VirtualDisplay::PressOkOn(const std::string& title, std::chrono::milliseconds timeout) const {
+// Each desktop belongs to one test, so the title alone tells the box.
+bool Desktop::PressOkOn(const ChildProcess&, const std::string& title,
+                        std::chrono::milliseconds timeout) const {
     Display* d = XOpenDisplay(name_.c_str());
     if (!d) return false;
+    XSetErrorHandler(IgnoreXError);
     std::vector<Window> windows;
     const bool seen = WaitUntil([&] {
         windows = VisibleWindowsTitled(d, title);
         return !windows.empty();
     }, timeout);
+    bool closed = false;
     if (seen) {
         // Give the toolkit a moment to put the focus on the box's default button.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         SendKey(d, windows.front(), XK_Return);
+        closed = WaitUntil([&] { return VisibleWindowsTitled(d, title).empty(); }, timeout);
     }
     XCloseDisplay(d);
-    return seen;
+    return closed;
 }
 
 } // namespace bs::e2e

@@ -1,0 +1,61 @@
+#include "e2e_system.hpp"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <stdexcept>
+
+#include "e2e_win32_text.hpp"
+
+namespace bs::e2e {
+
+const char* const kBootstrapperFileName = "bootstrapper.exe";
+const char kPathListSeparator = ';';
+
+// The temporary folder is the run's own; the common application-data folder is the system's
+// (the scene's permanent cache has a name of its own there).
+void UsePrivateFolders(Environment& env, const std::filesystem::path& root) {
+    env["TEMP"] = (root / "tmp").string();
+    env["TMP"] = (root / "tmp").string();
+}
+
+namespace {
+
+// "el" of "el_GR.UTF-8" or "el-GR"; "en" for the C locale.
+std::string LanguageOf(const std::string& name) {
+    std::string language = name.substr(0, name.find_first_of("_-."));
+    for (char& c : language)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return language == "c" || language == "posix" ? "en" : language;
+}
+
+std::string UserUiLanguage() {
+    ULONG count = 0;
+    ULONG length = 0;
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &length) || length == 0) return {};
+    std::wstring names(length, L'\0');
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &length)) return {};
+    return Narrow(names.c_str());
+}
+
+} // namespace
+
+// The UI language is the user's setting, which a run inherits whatever its environment says.
+// Under Wine it follows the host's LC_ALL, LC_MESSAGES or LANG when Wine starts the test program.
+std::string WhyNoLanguage(const std::string& locale) {
+    const std::string current = UserUiLanguage();
+    if (LanguageOf(current) == LanguageOf(locale)) return {};
+    return "the user's UI language is \"" + current + "\", and a run cannot be given another one (under "
+           "Wine: start the tests with LC_ALL=" + locale + ")";
+}
+
+std::filesystem::path CommonAppDataFolder(const std::filesystem::path&) {
+    wchar_t* path = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path)))
+        throw std::runtime_error("the common application-data folder is not known");
+    const std::filesystem::path folder(path);
+    CoTaskMemFree(path);
+    return folder;
+}
+
+} // namespace bs::e2e
