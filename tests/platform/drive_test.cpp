@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -103,10 +105,20 @@ TEST_F(DriveTest, FolderExistsOnlyForFolders) {
 TEST_F(DriveTest, FreeBytesAreThoseAvailableToTheUser) {
     const std::string folder = (Root() / "tmp").string();
 #ifdef _WIN32
-    ULARGE_INTEGER available{}, total{}, free{};
-    ASSERT_TRUE(GetDiskFreeSpaceExW((Root() / "tmp").c_str(), &available, &total, &free));
-    EXPECT_LE(FreeBytesAvailable(folder), free.QuadPart);
-    EXPECT_GT(FreeBytesAvailable(folder), 0u);
+    // Other programs write to the same disk meanwhile: the figure is compared with the caller's
+    // available bytes read just before and just after it, allowing for what they wrote between.
+    const auto availableToCaller = [&] {
+        ULARGE_INTEGER available{};
+        EXPECT_TRUE(GetDiskFreeSpaceExW((Root() / "tmp").c_str(), &available, nullptr, nullptr));
+        return static_cast<std::uint64_t>(available.QuadPart);
+    };
+    const std::uint64_t before = availableToCaller();
+    const std::uint64_t free = FreeBytesAvailable(folder);
+    const std::uint64_t after = availableToCaller();
+    constexpr std::uint64_t slack = std::uint64_t{256} << 20;
+    EXPECT_GT(free, 0u);
+    EXPECT_GE(free + slack, std::min(before, after));
+    EXPECT_LE(free, std::max(before, after) + slack);
 #else
     struct statvfs info {};
     ASSERT_EQ(statvfs(folder.c_str(), &info), 0);
