@@ -66,4 +66,15 @@ bool CreateFolderBelow(const fs::path& destination, const fs::path& folder) {
     return true;
 }
 
+bool FolderMaker::CreateBelow(const fs::path& folder) {
+    if (!lastSound_.empty() && folder == lastSound_) {
+        return true;
+    }
+    if (!CreateFolderBelow(destination_, folder)) {
+        return false;
+    }
+    lastSound_ = folder;
+    return true;
+}
+
 } // namespace bs::package

@@ -2,7 +2,6 @@
 
 #include "common/errors.hpp"
 #include "entry_writer.hpp"
-#include "folders.hpp"
 
 namespace bs::package {
 namespace {
@@ -19,7 +18,7 @@ constexpr std::size_t MaxFreeBuffers = 8;
 } // namespace
 
 WriterThread::WriterThread(std::filesystem::path root, std::stop_token token)
-    : root_(std::move(root)), token_(std::move(token)), thread_([this] { Run(); }) {}
+    : folders_(std::move(root)), token_(std::move(token)), thread_([this] { Run(); }) {}
 
 WriterThread::~WriterThread() {
     {
@@ -140,7 +139,7 @@ void WriterThread::WriteOne(const Item& begin) {
         ended = true;
         return {};
     };
-    if (CreateFolderBelow(root_, begin.Target.Parent)) {
+    if (folders_.CreateBelow(begin.Target.Parent)) {
         WriteEntry(begin.Header, begin.Target, pull, token_);
     }
     while (!ended) {

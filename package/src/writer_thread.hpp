@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "entry_target.hpp"
+#include "folders.hpp"
 #include "package/tar_reader.hpp"
 
 namespace bs::package {
@@ -54,7 +55,7 @@ private:
     void Run();
     void WriteOne(const Item& begin);
 
-    std::filesystem::path root_;
+    FolderMaker folders_; // used by the writer thread only
     std::stop_token token_;
     std::mutex mutex_;
     std::condition_variable itemsReady_; // the writer waits here for items

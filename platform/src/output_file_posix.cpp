@@ -16,6 +16,9 @@ namespace bs::platform {
 namespace {
 
 constexpr std::uint64_t ReserveStep = 64ull * 1024 * 1024;
+// Smaller files are not reserved: the file system places them well as they are written, and a
+// reservation would cost one more call for each of many small files.
+constexpr std::uint64_t ReserveFrom = 1024 * 1024;
 constexpr int NameAttempts = 16;
 
 } // namespace
@@ -47,7 +50,7 @@ void OutputFile::Close() noexcept {
 
 void OutputFile::Reserve() {
 #ifdef __linux__
-    if (reserved_ < size_ && written_ + ReserveStep / 2 >= reserved_) {
+    if (size_ >= ReserveFrom && reserved_ < size_ && written_ + ReserveStep / 2 >= reserved_) {
         const std::uint64_t next = std::min(size_, written_ + ReserveStep);
         // Best effort: a file system without reservation simply grows as data is written.
         if (::fallocate(static_cast<int>(handle_), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reserved_),

@@ -13,6 +13,9 @@ namespace bs::platform {
 namespace {
 
 constexpr std::uint64_t ReserveStep = 64ull * 1024 * 1024;
+// Smaller files are not reserved: the file system places them well as they are written, and a
+// reservation would cost one more call for each of many small files.
+constexpr std::uint64_t ReserveFrom = 1024 * 1024;
 constexpr int NameAttempts = 16;
 // Another writer's replacement of the same target, or a scanner, may hold it for a moment.
 constexpr int ReplaceAttempts = 200;
@@ -64,7 +67,7 @@ void OutputFile::Close() noexcept {
 }
 
 void OutputFile::Reserve() {
-    if (reserved_ < size_ && written_ + ReserveStep / 2 >= reserved_) {
+    if (size_ >= ReserveFrom && reserved_ < size_ && written_ + ReserveStep / 2 >= reserved_) {
         const std::uint64_t next = std::min(size_, written_ + ReserveStep);
         FILE_ALLOCATION_INFO info{};
         info.AllocationSize.QuadPart = static_cast<LONGLONG>(next);

@@ -1,16 +1,37 @@
 #include "temporary_name.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 
 namespace bs::platform::detail {
+namespace {
+
+// splitmix64's output function: distinct inputs give distinct, well-spread outputs.
+std::uint64_t Mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+// The system's random source is asked once per process; every name after that is a counter
+// mixed with that seed, so names never repeat within a process and differ between processes.
+// (The exclusive create catches the rare collision with another process's name.)
+std::uint64_t NextBits() {
+    static const std::uint64_t seed = [] {
+        std::random_device random;
+        return (std::uint64_t{random()} << 32) ^ random();
+    }();
+    static std::atomic<std::uint64_t> counter{0};
+    return Mix(seed + counter.fetch_add(1, std::memory_order_relaxed) * 0x9e3779b97f4a7c15ULL);
+}
+
+} // namespace
 
 std::filesystem::path TemporarySibling(const std::filesystem::path& target) {
-    std::random_device random;
-    const std::uint64_t bits = (std::uint64_t{random()} << 32) ^ random();
     char name[32];
-    std::snprintf(name, sizeof name, ".bs-%016llx.part", static_cast<unsigned long long>(bits));
+    std::snprintf(name, sizeof name, ".bs-%016llx.part", static_cast<unsigned long long>(NextBits()));
     return target.parent_path() / name;
 }
 
