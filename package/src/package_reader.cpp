@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -38,46 +39,56 @@ bool ReadSame(io::FileSource& file, std::span<const std::byte> expected, std::ve
         }
         filled += n;
     }
-    return std::equal(expected.begin(), expected.end(), scratch.begin());
+    return std::memcmp(expected.data(), scratch.data(), expected.size()) == 0;
 }
 
-// The file at the target has the entry's length. Its digest is computed on the worker while the
-// entry's data streams in and is hashed here; the data is also compared with the file as it
-// comes, so nothing is held. When a chunk differs, the entry is written beside the target: the
-// part that matched is copied from the old file, the rest comes from the archive, and the new
-// file is put in place when the two digests differ.
+// True when `file` has no byte left to read.
+bool AtEnd(io::FileSource& file) {
+    std::byte probe[1];
+    return file.Read(probe) == 0;
+}
+
+// The file at the target has the entry's length. The entry's data is compared with the file as
+// it streams in, so nothing is held. Where every byte agrees the two digests are equal by
+// definition and nothing is hashed. At the first difference the entry is written beside the
+// target: the part that agreed is copied from the old file, the rest comes from the archive, the
+// new data is hashed as it is written while the worker hashes the old file, and the new file is
+// put in place when the two digests differ.
 void CompareAndWrite(TarReader& reader, const TarEntryHeader& header, const EntryTarget& target,
                      std::vector<std::byte>& scratch, HashWorker& worker, const std::stop_token& token) {
+    std::uint64_t matched = 0;
+    std::span<const std::byte> chunk;
+    {
+        // Every handle on the old file is closed before the new one is renamed over it: Windows
+        // refuses to replace a file that is still open.
+        io::FileSource old(target.Path);
+        for (;;) {
+            if (token.stop_requested()) {
+                throw CancelledError();
+            }
+            chunk = reader.ReadData();
+            if (chunk.empty()) {
+                if (AtEnd(old)) {
+                    return; // the same bytes: the same digest
+                }
+                break; // the file grew meanwhile: its digest is the worker's to tell
+            }
+            if (!ReadSame(old, chunk, scratch)) {
+                break;
+            }
+            matched += chunk.size();
+        }
+    }
     std::future<io::Blake3Digest> onDisk = worker.Start(target.Path, token);
     io::Blake3Hasher hasher;
     const auto streamedDiffers = [&] { return !SameDigest(hasher.finalize(), onDisk.get()); };
-    // Every handle on the old file is closed before the new one is renamed over it: Windows
-    // refuses to replace a file that is still open.
-    std::optional<io::FileSource> old(std::in_place, target.Path);
-    std::uint64_t matched = 0;
-    std::span<const std::byte> chunk;
-    for (;;) {
-        if (token.stop_requested()) {
-            throw CancelledError();
-        }
-        chunk = reader.ReadData();
-        if (chunk.empty()) {
-            (void)streamedDiffers(); // every byte matched: the file's own read errors still count
-            return;
-        }
-        hasher.update(chunk);
-        if (!ReadSame(*old, chunk, scratch)) {
-            break;
-        }
-        matched += chunk.size();
-    }
-    old.reset();
     std::optional<io::FileSource> prefix;
     if (matched > 0) {
         prefix.emplace(target.Path);
     }
-    bool chunkPending = true;
+    bool chunkPending = !chunk.empty();
     const DataPull data = [&]() -> std::span<const std::byte> {
+        std::span<const std::byte> next;
         if (matched > 0) {
             const std::size_t n = prefix->Read(std::span(scratch).first(std::min<std::uint64_t>(matched, scratch.size())));
             if (n == 0) {
@@ -87,24 +98,24 @@ void CompareAndWrite(TarReader& reader, const TarEntryHeader& header, const Entr
             if (matched == 0) {
                 prefix.reset();
             }
-            return std::span(scratch).first(n);
+            next = std::span(scratch).first(n);
+        } else if (std::exchange(chunkPending, false)) {
+            next = chunk;
+        } else {
+            next = reader.ReadData();
         }
-        if (std::exchange(chunkPending, false)) {
-            return chunk;
-        }
-        const std::span<const std::byte> next = reader.ReadData();
         hasher.update(next);
         return next;
     };
     WriteEntry(header, target, data, token, streamedDiffers);
 }
 
-void UpdateEntry(TarReader& reader, const TarEntryHeader& header, const fs::path& root,
+void UpdateEntry(TarReader& reader, const TarEntryHeader& header, const fs::path& root, FolderMaker& folders,
                  std::vector<std::byte>& scratch, HashWorker& worker, const std::stop_token& token) {
     std::string relative = PackageUtilities::NormalizeEntryPath(header.Name);
     relative.erase(0, std::min(relative.find_first_not_of("\\/"), relative.size()));
     const std::optional<EntryTarget> target = ResolveEntryTarget(root, relative, true);
-    if (!target || !CreateFolderBelow(root, target->Parent)) {
+    if (!target || !folders.CreateBelow(target->Parent)) {
         return; // lands outside the destination: not written
     }
     std::error_code ec;
@@ -122,6 +133,7 @@ void UpdateEntry(TarReader& reader, const TarEntryHeader& header, const fs::path
 
 void PackageReader::UpdateWorkloadAsync(TarReader& reader, const fs::path& destinationFolder, std::stop_token token) {
     const fs::path root = AbsoluteFolder(destinationFolder);
+    FolderMaker folders(root);
     std::vector<std::byte> scratch;
     HashWorker worker;
     while (std::optional<TarEntryHeader> header = reader.NextEntry()) {
@@ -132,7 +144,7 @@ void PackageReader::UpdateWorkloadAsync(TarReader& reader, const fs::path& desti
         if (header->Size == 0 && header->Kind != TarEntryKind::Directory) {
             continue;
         }
-        UpdateEntry(reader, *header, root, scratch, worker, token);
+        UpdateEntry(reader, *header, root, folders, scratch, worker, token);
     }
 }
 
