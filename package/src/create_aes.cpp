@@ -1,12 +1,14 @@
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/sha.h>
 
 #include <array>
+#include <exception>
+#include <span>
+#include <thread>
 
-#include "common/errors.hpp"
 #include "common/text.hpp"
 #include "package/package_utilities.hpp"
+#include "pbkdf2_sha512.hpp"
 
 namespace bs::package {
 namespace {
@@ -23,11 +25,8 @@ Salt Sha512(const void* data, std::size_t size) {
 
 template <std::size_t N>
 void Pbkdf2(const std::string& password, const Salt& salt, std::array<std::uint8_t, N>& out) {
-    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                          static_cast<int>(salt.size()), Iterations, EVP_sha512(), static_cast<int>(N),
-                          out.data()) != 1) {
-        throw InvalidOperationError("The package key could not be derived.");
-    }
+    Pbkdf2HmacSha512(std::as_bytes(std::span(password)), std::as_bytes(std::span(salt)), Iterations,
+                     std::as_writable_bytes(std::span(out)));
 }
 
 } // namespace
@@ -43,8 +42,19 @@ AesCipher PackageUtilities::CreateAesDefault(const std::string& password, const 
                                     : Sha512(ivString.data(), ivString.size());
     std::array<std::uint8_t, AesCipher::KeySize> key{};
     std::array<std::uint8_t, AesCipher::BlockSize> iv{};
-    Pbkdf2(password, keySalt, key);
-    Pbkdf2(ivString, ivSalt, iv);
+    // The two derivations are independent and equally long: the IV's runs on a second thread.
+    std::exception_ptr ivError;
+    {
+        std::jthread ivThread([&] {
+            try {
+                Pbkdf2(ivString, ivSalt, iv);
+            } catch (...) {
+                ivError = std::current_exception();
+            }
+        });
+        Pbkdf2(password, keySalt, key);
+    }
+    if (ivError) std::rethrow_exception(ivError);
     AesCipher cipher(key, iv);
     OPENSSL_cleanse(key.data(), key.size());
     OPENSSL_cleanse(iv.data(), iv.size());
