@@ -30,10 +30,15 @@ IoError NameAlreadyTaken(std::string_view path) {
 
 IoError IoFailure(std::string_view operation, std::string_view path, std::string_view reason) {
     while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.remove_suffix(1);
+    std::string text(reason);
+    if (!path.empty()) {
+        for (std::size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + path.size()))
+            text.replace(at, 2, path);
+    }
     std::string message(operation);
     if (!path.empty()) message += " " + Quoted(path);
     message += " failed: ";
-    message += reason;
+    message += text;
     message += ".";
     return IoError(message);
 }

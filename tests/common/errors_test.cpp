@@ -47,6 +47,10 @@ TEST(PathErrors, IoFailureHasOneForm) {
     EXPECT_STREQ(IoFailure("Write", "/a/b", "The disk is full. ").what(),
                  "Write '/a/b' failed: The disk is full.");
     EXPECT_STREQ(IoFailure("Lock", "", "Busy").what(), "Lock failed: Busy.");
+    // Windows system texts carry the file as an insert.
+    EXPECT_STREQ(IoFailure("Start", "C:\\Game\\game.exe", "%1 is not a valid Win32 application.").what(),
+                 "Start 'C:\\Game\\game.exe' failed: C:\\Game\\game.exe is not a valid Win32 application.");
+    EXPECT_STREQ(IoFailure("Open", "/a/%1", "Bad format for %1").what(), "Open '/a/%1' failed: Bad format for /a/%1.");
 }
 
 TEST(PathText, PathsBecomeUtf8) {

@@ -47,7 +47,9 @@ IoError FileAlreadyExists(std::string_view path);
 // "Cannot create '…' because a file or directory with the same name already exists."
 IoError NameAlreadyTaken(std::string_view path);
 // Every other I/O failure, in one form: "<operation> '<path>' failed: <reason>." (without the
-// quoted path when `path` is empty; a full stop ending `reason` is not doubled).
+// quoted path when `path` is empty; a full stop ending `reason` is not doubled). Windows system
+// texts name the file as the insert "%1" ("%1 is not a valid Win32 application."): it is filled
+// in with `path`.
 IoError IoFailure(std::string_view operation, std::string_view path, std::string_view reason);
 
 } // namespace bs
