@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "e2e_win32_text.hpp"
+#include "test_os.hpp"
 
 namespace bs::e2e {
 
@@ -29,21 +29,12 @@ std::string LanguageOf(const std::string& name) {
     return language == "c" || language == "posix" ? "en" : language;
 }
 
-std::string UserUiLanguage() {
-    ULONG count = 0;
-    ULONG length = 0;
-    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &length) || length == 0) return {};
-    std::wstring names(length, L'\0');
-    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &length)) return {};
-    return Narrow(names.c_str());
-}
-
 } // namespace
 
 // The UI language is the user's setting, which a run inherits whatever its environment says.
 // Under Wine it follows the host's LC_ALL, LC_MESSAGES or LANG when Wine starts the test program.
 std::string WhyNoLanguage(const std::string& locale) {
-    const std::string current = UserUiLanguage();
+    const std::string current = test::UserUiLanguage();
     if (LanguageOf(current) == LanguageOf(locale)) return {};
     return "the user's UI language is \"" + current + "\", and a run cannot be given another one (under "
            "Wine: start the tests with LC_ALL=" + locale + ")";

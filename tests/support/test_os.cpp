@@ -305,7 +305,8 @@ F WineNtdll(const char* name) {
     return ntdll == nullptr ? nullptr : reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(ntdll, name)));
 }
 
-// The first of the user's preferred display languages, as the product reads it.
+} // namespace
+
 std::string UserUiLanguage() {
     ULONG count = 0;
     ULONG length = 0;
@@ -314,8 +315,6 @@ std::string UserUiLanguage() {
     if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &length)) return {};
     return Utf8(names.c_str());
 }
-
-} // namespace
 #endif
 
 std::optional<std::string> SetUiLanguage(const std::string& culture) {

@@ -76,6 +76,10 @@ bool RunsUnderWine();
 // change: under Wine the user's language is kept per process and set through ntdll; on Windows
 // itself only the user's own language can be had. nullopt when the language could not be set.
 std::optional<std::string> SetUiLanguage(const std::string& culture);
+#ifdef _WIN32
+// The first of the user's preferred display languages ("el-GR"), as the product reads it.
+std::string UserUiLanguage();
+#endif
 void RestoreUiLanguage(const std::string& previous);
 
 // An expected path written with "|" where the code under test puts the system's separator ("\" on
