@@ -191,6 +191,13 @@ TEST(BootstrapperE2E, QuickLoadPassesTheNewestSaveSlotAndANormalStartDoesNot) {
     EXPECT_EQ(args.back().rfind("--save=", 0), 0u);
 }
 
+// Why a box in the language of `locale` cannot be answered and read here (the skip message);
+// empty when it can. Every run is English unless a test gives it another language.
+std::string WhyNoBoxes(const std::string& locale = "C.UTF-8") {
+    const std::string why = WhyNoDesktop();
+    return why.empty() ? WhyNoLanguage(locale) : why;
+}
+
 // Makes a run started with `env` show its windows on `desktop` and record what its boxes say.
 void ShowBoxesOn(const Desktop& desktop, const GameScene& scene, Environment& env) {
     desktop.Use(env);
@@ -198,7 +205,7 @@ void ShowBoxesOn(const Desktop& desktop, const GameScene& scene, Environment& en
 }
 
 TEST(BootstrapperE2E, SecondInstanceIsRefusedWithABoxWhileTheFirstRuns) {
-    if (const std::string why = WhyNoDesktop(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = WhyNoBoxes(); !why.empty()) GTEST_SKIP() << why;
     GameScene scene;
     ASSERT_TRUE(scene.WriteGame()) << scene.LastOutput();
     auto env = scene.Env();
@@ -238,9 +245,8 @@ void PrintTo(const MissingFileCase& c, std::ostream* out) { *out << c.locale; }
 class MissingProgramFile : public ::testing::TestWithParam<MissingFileCase> {};
 
 TEST_P(MissingProgramFile, IsShownInThePlayersLanguageAndTheRunEnds) {
-    if (const std::string why = WhyNoDesktop(); !why.empty()) GTEST_SKIP() << why;
     const MissingFileCase& c = GetParam();
-    if (const std::string why = WhyNoLanguage(c.locale); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = WhyNoBoxes(c.locale); !why.empty()) GTEST_SKIP() << why;
     GameScene scene;
     ASSERT_TRUE(scene.WriteGame()) << scene.LastOutput();
     fs::remove(scene.Game() / "BootAssets/SplashImage.png");
@@ -274,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(BootstrapperE2E, UndecryptableManifestIsWrittenOutAndShown) {
-    if (const std::string why = WhyNoDesktop(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = WhyNoBoxes(); !why.empty()) GTEST_SKIP() << why;
     GameScene scene;
     ASSERT_TRUE(scene.WriteGame()) << scene.LastOutput();
     std::ofstream(scene.Game() / "GameConfig.pmcf", std::ios::trunc | std::ios::binary) << std::string(96, 'x');
