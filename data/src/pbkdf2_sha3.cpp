@@ -1,6 +1,7 @@
 #include "data/pbkdf2_sha3.hpp"
 
 #include "common/errors.hpp"
+#include "common/hmac_key.hpp"
 #include "data/keccak.hpp"
 
 #include <openssl/crypto.h>
@@ -27,13 +28,15 @@ using Digest = std::array<std::uint64_t, kDigestLanes>;
 // A SHA3-512 sponge that takes its message a byte at a time (only the short key and salt
 // messages go through it; the iteration loop works on whole lanes).
 struct Sponge final {
+    static constexpr std::size_t BlockSize = kRate; // HMAC's block for SHA3-512 is its rate
+
     KeccakState state{};
     std::size_t position = 0;
 
     void Absorb(std::span<const std::byte> bytes) {
-        for (const std::byte b : bytes) XorByte(std::to_integer<std::uint8_t>(b));
+        for (const std::byte b : bytes) AddByte(std::to_integer<std::uint8_t>(b));
     }
-    void XorByte(std::uint8_t b) {
+    void AddByte(std::uint8_t b) {
         state[position / 8] ^= std::uint64_t{b} << (8 * (position % 8));
         if (++position == kRate) {
             KeccakF1600(state);
@@ -48,48 +51,13 @@ struct Sponge final {
         std::copy_n(state.begin(), kDigestLanes, d.begin());
         return d;
     }
+    static void StoreDigest(const Digest& lanes, std::span<std::byte> out) {
+        for (std::size_t i = 0; i < std::min(out.size(), kDigestSize); ++i)
+            out[i] = static_cast<std::byte>(lanes[i / 8] >> (8 * (i % 8)));
+    }
 };
 
-void StoreLanes(const Digest& lanes, std::span<std::byte> out) {
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<std::byte>(lanes[i / 8] >> (8 * (i % 8)));
-}
-
-// The sponge states after absorbing the key block XOR ipad and XOR opad.
-struct HmacKey final {
-    KeccakState inner;
-    KeccakState outer;
-
-    explicit HmacKey(std::span<const std::byte> password) {
-        std::array<std::byte, kRate> block{};
-        if (password.size() > kRate) {
-            Sponge hashed;
-            hashed.Absorb(password);
-            Digest d = hashed.Finish();
-            StoreLanes(d, std::span(block).first(kDigestSize));
-            OPENSSL_cleanse(&d, sizeof d);
-            OPENSSL_cleanse(&hashed, sizeof hashed);
-        } else {
-            std::copy(password.begin(), password.end(), block.begin());
-        }
-        Sponge in, out;
-        for (const std::byte b : block) {
-            in.XorByte(std::to_integer<std::uint8_t>(b ^ std::byte{0x36}));
-            out.XorByte(std::to_integer<std::uint8_t>(b ^ std::byte{0x5c}));
-        }
-        inner = in.state;
-        outer = out.state;
-        OPENSSL_cleanse(block.data(), block.size());
-        OPENSSL_cleanse(&in, sizeof in);
-        OPENSSL_cleanse(&out, sizeof out);
-    }
-    ~HmacKey() {
-        OPENSSL_cleanse(&inner, sizeof inner);
-        OPENSSL_cleanse(&outer, sizeof outer);
-    }
-    HmacKey(const HmacKey&) = delete;
-    HmacKey& operator=(const HmacKey&) = delete;
-};
+using HmacKey = bs::HmacKey<Sponge>;
 
 // SHA3-512 of a 64-byte message, continuing from `start`; the digest is the first 8 lanes of `s`.
 inline void HashDigest(KeccakState& s, const KeccakState& start, const std::uint64_t* message) {
@@ -105,7 +73,7 @@ void DeriveBlock(const HmacKey& key, std::span<const std::byte> salt, std::uint3
     Sponge first;
     first.state = key.inner;
     first.Absorb(salt);
-    for (const int shift : {24, 16, 8, 0}) first.XorByte(static_cast<std::uint8_t>(index >> shift));
+    for (const int shift : {24, 16, 8, 0}) first.AddByte(static_cast<std::uint8_t>(index >> shift));
     Digest u = first.Finish();
     KeccakState inner, outer;
     HashDigest(outer, key.outer, u.data());
@@ -119,7 +87,7 @@ void DeriveBlock(const HmacKey& key, std::span<const std::byte> salt, std::uint3
             t[i] ^= outer[i];
         }
     }
-    StoreLanes(t, out);
+    Sponge::StoreDigest(t, out);
     // One more permutation, of zeros, along the loop's own call path: it overwrites the stack
     // temporaries that the permutation left behind with values that say nothing of the key.
     const Digest zeros{};

@@ -1,6 +1,7 @@
 #include "pbkdf2_sha512.hpp"
 
 #include "common/errors.hpp"
+#include "common/hmac_key.hpp"
 #include "sha512_compress.hpp"
 
 #include <openssl/crypto.h>
@@ -24,6 +25,8 @@ constexpr std::size_t kDigestWords = kDigestSize / 8;
 // through it; the iteration loop works on whole words). `length` counts every byte hashed so far,
 // including those already compressed into a starting state.
 struct Sha512Stream final {
+    static constexpr std::size_t BlockSize = kBlockSize;
+
     Sha512State state = kSha512Initial;
     Sha512Block block{};
     std::size_t position = 0;
@@ -51,48 +54,13 @@ struct Sha512Stream final {
         Sha512Compress(state, block);
         return state;
     }
+    static void StoreDigest(const Sha512State& words, std::span<std::byte> out) {
+        for (std::size_t i = 0; i < std::min(out.size(), kDigestSize); ++i)
+            out[i] = static_cast<std::byte>(words[i / 8] >> (8 * (7 - i % 8)));
+    }
 };
 
-void StoreWords(const Sha512State& words, std::span<std::byte> out) {
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<std::byte>(words[i / 8] >> (8 * (7 - i % 8)));
-}
-
-// The states after compressing the key block XOR ipad and XOR opad.
-struct HmacKey final {
-    Sha512State inner;
-    Sha512State outer;
-
-    explicit HmacKey(std::span<const std::byte> password) {
-        std::array<std::byte, kBlockSize> block{};
-        if (password.size() > kBlockSize) {
-            Sha512Stream hashed;
-            hashed.Absorb(password);
-            Sha512State digest = hashed.Finish();
-            StoreWords(digest, std::span(block).first(kDigestSize));
-            OPENSSL_cleanse(&digest, sizeof digest);
-            OPENSSL_cleanse(&hashed, sizeof hashed);
-        } else {
-            std::copy(password.begin(), password.end(), block.begin());
-        }
-        Sha512Stream in, out;
-        for (const std::byte b : block) {
-            in.AddByte(std::to_integer<std::uint8_t>(b ^ std::byte{0x36}));
-            out.AddByte(std::to_integer<std::uint8_t>(b ^ std::byte{0x5c}));
-        }
-        inner = in.state;
-        outer = out.state;
-        OPENSSL_cleanse(block.data(), block.size());
-        OPENSSL_cleanse(&in, sizeof in);
-        OPENSSL_cleanse(&out, sizeof out);
-    }
-    ~HmacKey() {
-        OPENSSL_cleanse(&inner, sizeof inner);
-        OPENSSL_cleanse(&outer, sizeof outer);
-    }
-    HmacKey(const HmacKey&) = delete;
-    HmacKey& operator=(const HmacKey&) = delete;
-};
+using HmacKey = bs::HmacKey<Sha512Stream>;
 
 // A block holding a 64-byte message after a 128-byte key block: the message words, then the
 // padding bit and the total length in bits (192 bytes).
@@ -133,7 +101,7 @@ void DeriveBlock(const HmacKey& key, std::span<const std::byte> salt, std::uint3
         HashDigest(outer, key.outer, message);
         for (std::size_t i = 0; i < kDigestWords; ++i) t[i] ^= outer[i];
     }
-    StoreWords(t, out);
+    Sha512Stream::StoreDigest(t, out);
     // One more compression, of zeros, along the loop's own call path: it overwrites the stack
     // temporaries that the compression left behind with values that say nothing of the key.
     HashDigest(inner, Sha512State{}, Sha512Block{});
