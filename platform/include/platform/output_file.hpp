@@ -15,8 +15,9 @@ class OutputFile final {
 public:
     // Creates the new file beside `target`, whose parent folder must exist (else
     // bs::NotFoundError "Could not find a part of the path '…'."); `size` is the size the file is
-    // to reach. Space is reserved in bounded steps, so a size from a hostile header reserves
-    // little before data comes. Other failures as platform/os_error.hpp describes.
+    // to reach. For a file of 1 MiB or more space is reserved in bounded steps, so a size from a
+    // hostile header reserves little before data comes; smaller files are placed by the file
+    // system as they are written. Other failures as platform/os_error.hpp describes.
     OutputFile(const std::filesystem::path& target, std::uint64_t size);
     ~OutputFile(); // removes the new file unless it was committed
     OutputFile(const OutputFile&) = delete;
