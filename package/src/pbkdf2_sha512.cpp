@@ -1,7 +1,6 @@
 #include "pbkdf2_sha512.hpp"
 
-#include "common/errors.hpp"
-#include "common/hmac_key.hpp"
+#include "common/pbkdf2_hmac.hpp"
 #include "sha512_compress.hpp"
 
 #include <openssl/crypto.h>
@@ -116,15 +115,10 @@ void DeriveBlock(const HmacKey& key, std::span<const std::byte> salt, std::uint3
 
 void Pbkdf2HmacSha512(std::span<const std::byte> password, std::span<const std::byte> salt,
                       int iterations, std::span<std::byte> out) {
-    if (iterations < 1) throw ArgumentError("The iteration count must be at least 1.");
-    if (!out.empty() && (out.size() - 1) / kDigestSize >= 0xffffffffULL)
-        throw ArgumentError("The derived key is too long.");
     const HmacKey key(password);
-    for (std::size_t offset = 0; offset < out.size(); offset += kDigestSize) {
-        const auto index = static_cast<std::uint32_t>(offset / kDigestSize + 1);
-        DeriveBlock(key, salt, index, iterations,
-                    out.subspan(offset, std::min(kDigestSize, out.size() - offset)));
-    }
+    Pbkdf2Blocks<kDigestSize>(iterations, out, [&](std::uint32_t index, std::span<std::byte> block) {
+        DeriveBlock(key, salt, index, iterations, block);
+    });
 }
 
 } // namespace bs::package
