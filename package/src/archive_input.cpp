@@ -2,18 +2,15 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <cwchar>
 #include <string>
 #include <utility>
 
 #include "common/errors.hpp"
+#include "entry_name.hpp"
 
 namespace bs::package {
 namespace {
@@ -42,34 +39,6 @@ TarEntryKind KindOf(archive_entry* entry, char flag) {
     case AE_IFIFO: return TarEntryKind::Fifo;
     default: return TarEntryKind::Other;
     }
-}
-
-// The entry's name as UTF-8; nullopt when it is not valid Unicode. On Windows libarchive keeps
-// PAX names in wide form, where its UTF-8 view can come back empty: the wide form is converted.
-std::optional<std::string> NameOf(archive_entry* entry) {
-#ifdef _WIN32
-    const wchar_t* wide = archive_entry_pathname_w(entry);
-    if (wide == nullptr) {
-        return std::nullopt;
-    }
-    const int length = static_cast<int>(std::wcslen(wide));
-    if (length == 0) {
-        return std::string();
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, length, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) {
-        return std::nullopt;
-    }
-    std::string name(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, length, name.data(), size, nullptr, nullptr);
-    return name;
-#else
-    const char* name = archive_entry_pathname_utf8(entry);
-    if (name == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(name);
-#endif
 }
 
 } // namespace
@@ -183,7 +152,7 @@ std::optional<TarEntryHeader> ArchiveInput::Next() {
     if (result != ARCHIVE_OK) {
         Fail();
     }
-    std::optional<std::string> name = NameOf(entry);
+    std::optional<std::string> name = EntryName(entry);
     if (!name) {
         throw InvalidDataError("The entry name is not valid UTF-8.");
     }

@@ -65,11 +65,13 @@ TEST_F(TarFormsTest, VeryLongNamesFromPaxAndGnuAreTakenWhole) {
 }
 
 TEST_F(TarFormsTest, NonAsciiNamesAreUtf8) {
-    const std::string name = "Ελληνικά/файл-ü.txt";
+    // Greek, Cyrillic, Latin-1 and one character beyond the 16-bit range (a surrogate pair in
+    // Windows' wide names).
+    const std::string name = "Ελληνικά/файл-ü-🎮.txt";
     for (const TarFormat format : {TarFormat::Pax, TarFormat::Gnu, TarFormat::Ustar}) {
         fs::remove_all(Dest());
         UnpackTar(tools::TarBytes({{.Name = name, .Data = "utf8"}}, format));
-        EXPECT_EQ(ReadBytes(Dest() / fs::path(std::u8string(u8"Ελληνικά/файл-ü.txt"))), "utf8");
+        EXPECT_EQ(ReadBytes(Dest() / fs::path(std::u8string(u8"Ελληνικά/файл-ü-🎮.txt"))), "utf8");
     }
 }
 
