@@ -2,6 +2,7 @@
 #include "common/errors.hpp"
 #include "pbkdf2_sha512.hpp"
 #include "sha512_compress.hpp"
+#include "pbkdf2_reference.hpp"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -12,13 +13,8 @@
 
 namespace {
 
-using Bytes = std::vector<std::byte>;
-
-Bytes Pattern(std::size_t size, unsigned seed) {
-    Bytes b(size);
-    for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::byte>(i * 37 + seed * 101 + 11);
-    return b;
-}
+using bs::test::Bytes;
+using bs::test::Pattern;
 
 Bytes Ours(const Bytes& password, const Bytes& salt, int iterations, std::size_t length) {
     Bytes out(length);
@@ -27,14 +23,7 @@ Bytes Ours(const Bytes& password, const Bytes& salt, int iterations, std::size_t
 }
 
 Bytes OpenSsl(const Bytes& password, const Bytes& salt, int iterations, std::size_t length) {
-    Bytes out(length);
-    const int ok = PKCS5_PBKDF2_HMAC(
-        reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
-        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-        iterations, EVP_sha512(), static_cast<int>(length),
-        reinterpret_cast<unsigned char*>(out.data()));
-    EXPECT_EQ(ok, 1);
-    return out;
+    return bs::test::OpenSslPbkdf2(password, salt, iterations, length, EVP_sha512());
 }
 
 // Passwords around HMAC's 128-byte block (longer ones are hashed first, 112 is where a hashed

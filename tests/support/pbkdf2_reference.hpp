@@ -1,0 +1,33 @@
+#pragma once
+// What the key-derivation tests compare with: reproducible byte patterns as inputs, and OpenSSL's
+// PBKDF2 as the reference. Test programs that include this link OpenSSL.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace bs::test {
+
+using Bytes = std::vector<std::byte>;
+
+// `size` bytes that differ with `seed` and along their length.
+inline Bytes Pattern(std::size_t size, unsigned seed) {
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::byte>(i * 37 + seed * 101 + 11);
+    return b;
+}
+
+// OpenSSL's PKCS5_PBKDF2_HMAC with `digest`; a failure of the call fails the test.
+inline Bytes OpenSslPbkdf2(const Bytes& password, const Bytes& salt, int iterations, std::size_t length,
+                           const EVP_MD* digest) {
+    Bytes out(length);
+    const int ok = PKCS5_PBKDF2_HMAC(
+        reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
+        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), iterations,
+        digest, static_cast<int>(length), reinterpret_cast<unsigned char*>(out.data()));
+    EXPECT_EQ(ok, 1);
+    return out;
+}
+
+} // namespace bs::test
