@@ -83,26 +83,48 @@ encrypt() { [[ "$2" -nt "$1" ]] || openssl enc -aes-256-cbc -K "$key" -iv "$iv" 
 encrypt "$main/pkg.tar.br" "$main/pkg.tar.br.pkgaes"
 encrypt "$small/pkg.tar.br" "$small/pkg.tar.br.pkgaes"
 
-# The main data set's files again as four packages of the same mix: within each kind of file (its
-# extension), largest first, each file to the package holding the fewest bytes of that kind. Kinds
-# differ widely in decoding cost (incompressible media against text), so equal bytes alone would
-# leave one package with most of the decoding work.
+# The main data set's files again as four packages that take the same time to decode. Kinds of
+# file (by extension) differ widely in decoding cost per byte (stored incompressible media against
+# Huffman-coded text), so each kind's cost is measured once on a sample of its files compressed as
+# the packages are; then, largest cost first, each file goes to the package with the least cost so
+# far, and each package holds its files in name order. Equal bytes, or equal bytes of each kind,
+# would leave one package with most of the work (one large file of a costly kind), which caps
+# every tool's speed-up, not just ours.
 quarters="$main/quarters"
-if [[ ! -f "$quarters/done-by-kind" ]]; then
-  log "splitting the main data set into four packages"
-  rm -rf "$quarters" && mkdir -p "$quarters"
-  (cd "$main" && find data -type f -printf '%s %p\n') | sort -rn | awk -v dir="$quarters" '
-    { kind = $2; sub(/.*\//, "", kind); if (!sub(/.*\./, "", kind)) kind = ""
-      best = 0; for (i = 1; i < 4; i++) if (load[kind, i] < load[kind, best]) best = i
-      load[kind, best] += $1; print $2 > (dir "/list" best) }'
+quality=${BROTLI_QUALITY:-9} window=${BROTLI_WINDOW:-24}
+if [[ ! -f "$quarters/done-by-cost" ]]; then
+  log "splitting the main data set into four packages of equal decoding cost"
+  rm -rf "$quarters" && mkdir -p "$quarters/kinds"
+  (cd "$main" && find data -type f -printf '%s %p\n') | awk '
+    { kind = $2; sub(/.*\//, "", kind); if (!sub(/.*\./, "", kind)) kind = "-"; print kind, $1, $2 }' |
+    sort -k2,2nr >"$quarters/files"
+  for kind in $(cut -d' ' -f1 "$quarters/files" | sort -u); do
+    (awk -v kind="$kind" '$1 == kind { print $3 }' "$quarters/files" | (cd "$main" && xargs cat) 2>/dev/null |
+       head -c 24000000 >"$quarters/kinds/$kind" || true  # head stops reading once it has enough
+     brotli -q "$quality" -w "$window" -c "$quarters/kinds/$kind" >"$quarters/kinds/$kind.br") &
+  done
+  wait
+  for kind in $(cut -d' ' -f1 "$quarters/files" | sort -u); do
+    sample="$quarters/kinds/$kind"
+    times=$(for _ in 1 2 3 4 5; do
+      start=$(date +%s%N); brotli -d -c "$sample.br" >/dev/null; echo $(($(date +%s%N) - start)); done | sort -n)
+    echo "$kind $(echo "$times" | sed -n 3p) $(stat -c %s "$sample")"
+  done >"$quarters/cost-per-kind"
+  awk 'NR == FNR { per_byte[$1] = $2 / $3; next } { printf "%.0f %s\n", per_byte[$1] * $2, $3 }' \
+    "$quarters/cost-per-kind" "$quarters/files" | sort -k1,1nr | awk -v dir="$quarters" '
+    { best = 0; for (i = 1; i < 4; i++) if (load[i] < load[best]) best = i
+      load[best] += $1; print $2 > (dir "/list" best) }
+    END { for (i = 0; i < 4; i++) printf "package %d: decoding cost %.0f ms\n", i, load[i] / 1e6 }' >&2
+  rm -rf "$quarters/kinds"
   for i in 0 1 2 3; do
+    sort -o "$quarters/list$i" "$quarters/list$i" # in name order, as tar packs a folder
     (tar --format=pax --pax-option='atime:=0,ctime:=0' --sort=name --mtime=@0 --owner=0 --group=0 \
          --numeric-owner -C "$main" -cf - -T "$quarters/list$i" |
-       brotli -q "${BROTLI_QUALITY:-9}" -w "${BROTLI_WINDOW:-24}" -c >"$quarters/pkg$i.tar.br" &&
+       brotli -q "$quality" -w "$window" -c >"$quarters/pkg$i.tar.br" &&
        encrypt "$quarters/pkg$i.tar.br" "$quarters/pkg$i.tar.br.pkgaes") &
   done
   wait
-  touch "$quarters/done-by-kind"
+  touch "$quarters/done-by-cost"
 fi
 
 # Sample games: one with the main data set in a lasting cache (start with an up-to-date cache),

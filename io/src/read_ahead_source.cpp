@@ -5,15 +5,8 @@
 #include "common/errors.hpp"
 
 namespace bs::io {
-namespace {
-
-constexpr std::size_t BlockSize = 256 * 1024;
-constexpr std::size_t MaxBlocks = 16;
-
-} // namespace
-
-ReadAheadSource::ReadAheadSource(std::unique_ptr<ByteSource> inner, std::stop_token token)
-    : inner_(std::move(inner)),
+ReadAheadSource::ReadAheadSource(std::unique_ptr<ByteSource> inner, std::stop_token token, ReadAheadDepth depth)
+    : inner_(std::move(inner)), depth_(depth),
       thread_([this, token](std::stop_token own) { Produce(token, own); }) {}
 
 ReadAheadSource::~ReadAheadSource() {
@@ -28,7 +21,7 @@ ReadAheadSource::~ReadAheadSource() {
 
 bool ReadAheadSource::Push(Block block) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return closed_ || blocks_.size() < MaxBlocks; });
+    changed_.wait(lock, [&] { return closed_ || blocks_.size() < depth_.MaxBlocks; });
     if (closed_) {
         return false;
     }
@@ -49,7 +42,7 @@ void ReadAheadSource::Produce(const std::stop_token& caller, const std::stop_tok
                 free_.pop_back();
             }
         }
-        buffer.resize(BlockSize);
+        buffer.resize(depth_.BlockSize);
         std::size_t filled = 0;
         try {
             if (caller.stop_requested() || own.stop_requested()) {

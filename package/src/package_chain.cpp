@@ -3,6 +3,7 @@
 #include "common/text.hpp"
 #include "io/brotli_source.hpp"
 #include "io/file_source.hpp"
+#include "io/read_ahead_source.hpp"
 #include "package/package_utilities.hpp"
 
 namespace bs::package {
@@ -12,6 +13,10 @@ std::unique_ptr<io::ByteSource> OpenPackage(const std::filesystem::path& package
     std::unique_ptr<io::ByteSource> source = std::make_unique<io::FileSource>(packageFile);
     if (!IsBlank(password)) {
         source = PackageUtilities::CreateAes(password, ivString).CreateDecryptor(std::move(source));
+        // Reading and decryption run ahead on a thread of their own, beside decoding; they are
+        // fast, so a short lead is enough.
+        source = std::make_unique<io::ReadAheadSource>(std::move(source), std::stop_token{},
+                                                       io::ReadAheadDepth{256u << 10, 2});
     }
     // The tar reader stops at the end-of-archive block: what follows is never read or checked.
     return std::make_unique<io::BrotliSource>(std::move(source), io::AfterBrotliStream::Ignore);

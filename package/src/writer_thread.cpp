@@ -6,7 +6,7 @@
 namespace bs::package {
 namespace {
 
-constexpr std::size_t MaxQueuedBytes = 6u << 20;
+constexpr std::size_t MaxQueuedBytes = 4u << 20;
 constexpr std::size_t MaxItems = 1024;
 // The writer is woken for a batch of items, not for each, so small files do not cost a wake-up each.
 constexpr std::size_t WakeItems = 32;

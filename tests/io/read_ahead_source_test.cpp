@@ -19,11 +19,14 @@ std::string Bytes(std::size_t size) {
 }
 
 TEST(ReadAheadSource, HandsOverTheBytesInOrder) {
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5} << 20}) {
-        ReadAheadSource source(std::make_unique<ScriptedSource>(Bytes(size), 40000), {});
-        EXPECT_EQ(ReadAll(source, 12345), Bytes(size)) << size;
-        std::byte one[1];
-        EXPECT_EQ(source.Read(one), 0u);
+    // Blocks larger and smaller than the inner source's reads, with one of them ahead at most.
+    for (const ReadAheadDepth depth : {ReadAheadDepth{}, ReadAheadDepth{256u << 10, 2}, ReadAheadDepth{1000, 1}}) {
+        for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5} << 20}) {
+            ReadAheadSource source(std::make_unique<ScriptedSource>(Bytes(size), 40000), {}, depth);
+            EXPECT_EQ(ReadAll(source, 12345), Bytes(size)) << size << " in blocks of " << depth.BlockSize;
+            std::byte one[1];
+            EXPECT_EQ(source.Read(one), 0u);
+        }
     }
 }
 

@@ -18,9 +18,16 @@
 
 namespace bs::io {
 
+// How far ahead the thread may run: at most `MaxBlocks` blocks of `BlockSize` bytes wait for the
+// reader. Large blocks keep the hand-overs rare; a decoder fills them in long uninterrupted runs.
+struct ReadAheadDepth {
+    std::size_t BlockSize = 1u << 20;
+    std::size_t MaxBlocks = 3;
+};
+
 class ReadAheadSource final : public ByteSource {
 public:
-    ReadAheadSource(std::unique_ptr<ByteSource> inner, std::stop_token token);
+    ReadAheadSource(std::unique_ptr<ByteSource> inner, std::stop_token token, ReadAheadDepth depth = {});
     ~ReadAheadSource() override;
     ReadAheadSource(const ReadAheadSource&) = delete;
     ReadAheadSource& operator=(const ReadAheadSource&) = delete;
@@ -40,6 +47,7 @@ private:
     bool Push(Block block);
 
     std::unique_ptr<ByteSource> inner_;
+    const ReadAheadDepth depth_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Block> blocks_;
