@@ -2,6 +2,11 @@
 
 #include <bit>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define BS_SHA512_SSE2 1
+#endif
+
 namespace bs::package {
 namespace {
 
@@ -33,8 +38,28 @@ inline std::uint64_t BigSigma0(std::uint64_t x) {
 inline std::uint64_t BigSigma1(std::uint64_t x) {
     return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41);
 }
+// The message schedule two words at a time: w[t] and w[t + 1] from the sixteen words before them
+// (w[t + 1] needs w[t - 1], never w[t]). On x86-64 this runs in the vector unit, beside the rounds
+// that keep the integer units busy; `w` is 16-byte aligned and `t` even.
+#if BS_SHA512_SSE2
+inline __m128i Rotr(__m128i x, int n) { return _mm_or_si128(_mm_srli_epi64(x, n), _mm_slli_epi64(x, 64 - n)); }
+inline __m128i SmallSigma0(__m128i x) { return _mm_xor_si128(_mm_xor_si128(Rotr(x, 1), Rotr(x, 8)), _mm_srli_epi64(x, 7)); }
+inline __m128i SmallSigma1(__m128i x) { return _mm_xor_si128(_mm_xor_si128(Rotr(x, 19), Rotr(x, 61)), _mm_srli_epi64(x, 6)); }
+inline __m128i Load(const std::uint64_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline void SchedulePair(std::uint64_t* w, std::size_t t) {
+    const __m128i sum = _mm_add_epi64(_mm_add_epi64(SmallSigma1(Load(w + t - 2)), Load(w + t - 7)),
+                                      _mm_add_epi64(SmallSigma0(Load(w + t - 15)), Load(w + t - 16)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(w + t), sum);
+}
+#else
 inline std::uint64_t SmallSigma0(std::uint64_t x) { return std::rotr(x, 1) ^ std::rotr(x, 8) ^ (x >> 7); }
 inline std::uint64_t SmallSigma1(std::uint64_t x) { return std::rotr(x, 19) ^ std::rotr(x, 61) ^ (x >> 6); }
+
+inline void SchedulePair(std::uint64_t* w, std::size_t t) {
+    for (std::size_t i = t; i < t + 2; ++i) w[i] = SmallSigma1(w[i - 2]) + w[i - 7] + SmallSigma0(w[i - 15]) + w[i - 16];
+}
+#endif
 
 // One round with the working variables named in their current roles; instead of shifting all
 // eight, the caller rotates which variable plays which role.
@@ -50,18 +75,25 @@ inline void Round(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64
 } // namespace
 
 void Sha512Compress(Sha512State& state, const Sha512Block& block) noexcept {
-    std::array<std::uint64_t, 80> w;
+    alignas(16) std::array<std::uint64_t, 80> w;
     for (std::size_t t = 0; t < 16; ++t) w[t] = block[t];
-    for (std::size_t t = 16; t < 80; ++t)
-        w[t] = SmallSigma1(w[t - 2]) + w[t - 7] + SmallSigma0(w[t - 15]) + w[t - 16];
 
     std::uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
     std::uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
+    // Each pass schedules the words sixteen rounds ahead of it, interleaved with its rounds.
     for (std::size_t t = 0; t < 80; t += 8) {
+        if (t < 64) {
+            SchedulePair(w.data(), t + 16);
+            SchedulePair(w.data(), t + 18);
+        }
         Round(a, b, c, d, e, f, g, h, kRoundConstants[t] + w[t]);
         Round(h, a, b, c, d, e, f, g, kRoundConstants[t + 1] + w[t + 1]);
         Round(g, h, a, b, c, d, e, f, kRoundConstants[t + 2] + w[t + 2]);
         Round(f, g, h, a, b, c, d, e, kRoundConstants[t + 3] + w[t + 3]);
+        if (t < 64) {
+            SchedulePair(w.data(), t + 20);
+            SchedulePair(w.data(), t + 22);
+        }
         Round(e, f, g, h, a, b, c, d, kRoundConstants[t + 4] + w[t + 4]);
         Round(d, e, f, g, h, a, b, c, kRoundConstants[t + 5] + w[t + 5]);
         Round(c, d, e, f, g, h, a, b, kRoundConstants[t + 6] + w[t + 6]);
