@@ -13,8 +13,7 @@ std::unique_ptr<io::ByteSource> OpenPackage(const std::filesystem::path& package
     std::unique_ptr<io::ByteSource> source = std::make_unique<io::FileSource>(packageFile);
     if (!IsBlank(password)) {
         source = PackageUtilities::CreateAes(password, ivString).CreateDecryptor(std::move(source));
-        // Reading and decryption run ahead on a thread of their own, beside decoding; they are
-        // fast, so a short lead is enough.
+        // Decryption is fast beside decoding: a short lead is enough.
         source = std::make_unique<io::ReadAheadSource>(std::move(source), std::stop_token{},
                                                        io::ReadAheadDepth{256u << 10, 2});
     }

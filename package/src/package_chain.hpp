@@ -1,7 +1,8 @@
 #pragma once
-// Opens a package file as its tar stream: file, then decryption when the password is not blank,
-// then Brotli. The returned source owns the whole chain; bytes after the Brotli stream's end, the
-// cipher's padding among them, are never read.
+// Opens a package file as its tar stream: file, then decryption when the password is not blank
+// (reading and decrypting ahead on a thread of their own), then Brotli. The returned source owns
+// the whole chain. Whatever follows the Brotli stream's end, the cipher's padding among them, is
+// never checked: decryption may read ahead into it, but its errors are never raised.
 #include <filesystem>
 #include <memory>
 #include <string>
