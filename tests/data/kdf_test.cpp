@@ -39,21 +39,10 @@ Bytes OpenSsl(const Bytes& password, const Bytes& salt, int iterations, std::siz
 // Passwords around HMAC's 72-byte block (longer ones are hashed first), salts whose block with the
 // 4-byte index ends before, exactly at and after a rate block, every output length kind.
 TEST(Pbkdf2HmacSha3_512, EqualsOpenSslOverInputShapes) {
-    for (const std::size_t passwordSize : {0, 1, 71, 72, 73, 200}) {
-        for (const std::size_t saltSize : {0, 16, 67, 68, 69, 150}) {
-            for (const int iterations : {1, 2, 3, 7}) {
-                for (const std::size_t length : {32, 64, 100}) {
-                    SCOPED_TRACE(testing::Message()
-                                 << "password " << passwordSize << ", salt " << saltSize
-                                 << ", iterations " << iterations << ", length " << length);
-                    const Bytes password = Pattern(passwordSize, 1);
-                    const Bytes salt = Pattern(saltSize, 2);
-                    EXPECT_EQ(Ours(password, salt, iterations, length),
-                              OpenSsl(password, salt, iterations, length));
-                }
-            }
-        }
-    }
+    bs::test::ExpectEqualsOverShapes(Ours, OpenSsl, {.PasswordSizes = {0, 1, 71, 72, 73, 200},
+                                                     .SaltSizes = {0, 16, 67, 68, 69, 150},
+                                                     .Iterations = {1, 2, 3, 7},
+                                                     .Lengths = {32, 64, 100}});
 }
 
 TEST(Pbkdf2HmacSha3_512, EqualsOpenSslOverManyIterationsAndOddLengths) {

@@ -30,21 +30,10 @@ Bytes OpenSsl(const Bytes& password, const Bytes& salt, int iterations, std::siz
 // password's own padding needs a second block); salts whose first message ends inside, at and past
 // one block; output lengths that cut, fill and overrun a 64-byte block.
 TEST(Pbkdf2HmacSha512, EqualsOpenSslOverInputShapes) {
-    for (const std::size_t passwordSize : {0, 1, 111, 112, 127, 128, 129, 300}) {
-        for (const std::size_t saltSize : {0, 1, 64, 200}) {
-            for (const int iterations : {1, 2, 1000}) {
-                for (const std::size_t length : {1, 16, 32, 64, 65, 130}) {
-                    SCOPED_TRACE(testing::Message()
-                                 << "password " << passwordSize << ", salt " << saltSize
-                                 << ", iterations " << iterations << ", length " << length);
-                    const Bytes password = Pattern(passwordSize, 1);
-                    const Bytes salt = Pattern(saltSize, 2);
-                    EXPECT_EQ(Ours(password, salt, iterations, length),
-                              OpenSsl(password, salt, iterations, length));
-                }
-            }
-        }
-    }
+    bs::test::ExpectEqualsOverShapes(Ours, OpenSsl, {.PasswordSizes = {0, 1, 111, 112, 127, 128, 129, 300},
+                                                     .SaltSizes = {0, 1, 64, 200},
+                                                     .Iterations = {1, 2, 1000},
+                                                     .Lengths = {1, 16, 32, 64, 65, 130}});
 }
 
 // Salt lengths at every edge of the first message's padding: salt, index and the 0x80 byte end

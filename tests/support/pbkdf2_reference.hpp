@@ -1,10 +1,13 @@
 #pragma once
 // What the key-derivation tests compare with: reproducible byte patterns as inputs, and OpenSSL's
-// PBKDF2 as the reference. Test programs that include this link OpenSSL.
+// PBKDF2 as the reference, and the check of a derivation against it over a table of input sizes.
+// Test programs that include this link OpenSSL.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <cstddef>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace bs::test {
@@ -28,6 +31,34 @@ inline Bytes OpenSslPbkdf2(const Bytes& password, const Bytes& salt, int iterati
         digest, static_cast<int>(length), reinterpret_cast<unsigned char*>(out.data()));
     EXPECT_EQ(ok, 1);
     return out;
+}
+
+using Pbkdf2 = std::function<Bytes(const Bytes& password, const Bytes& salt, int iterations, std::size_t length)>;
+
+// The input sizes a derivation is checked over: every combination of them.
+struct Pbkdf2Shapes {
+    std::initializer_list<std::size_t> PasswordSizes;
+    std::initializer_list<std::size_t> SaltSizes;
+    std::initializer_list<int> Iterations;
+    std::initializer_list<std::size_t> Lengths;
+};
+
+// Expects `ours` to give OpenSSL's bytes for every combination of `shapes`.
+inline void ExpectEqualsOverShapes(const Pbkdf2& ours, const Pbkdf2& openSsl, const Pbkdf2Shapes& shapes) {
+    for (const std::size_t passwordSize : shapes.PasswordSizes) {
+        for (const std::size_t saltSize : shapes.SaltSizes) {
+            for (const int iterations : shapes.Iterations) {
+                for (const std::size_t length : shapes.Lengths) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "password " << passwordSize << ", salt " << saltSize
+                                 << ", iterations " << iterations << ", length " << length);
+                    const Bytes password = Pattern(passwordSize, 1);
+                    const Bytes salt = Pattern(saltSize, 2);
+                    EXPECT_EQ(ours(password, salt, iterations, length), openSsl(password, salt, iterations, length));
+                }
+            }
+        }
+    }
 }
 
 } // namespace bs::test
