@@ -60,18 +60,16 @@ void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const D
     RefuseKind(header);
     const fs::path& path = target.Path;
     std::error_code ec;
-    // The parent chain below the destination has been checked for links by CreateFolderBelow.
-    if (!fs::is_directory(path.parent_path(), ec)) {
-        throw PathPartNotFound(Utf8FromPath(path));
-    }
-    const fs::file_status status = fs::symlink_status(path, ec);
-    const bool isFolder = status.type() == fs::file_type::directory;
-    const bool exists = status.type() != fs::file_type::not_found && status.type() != fs::file_type::none;
     if (header.Kind == TarEntryKind::Directory) {
-        if (isFolder) {
+        // The parent chain below the destination has been checked for links by CreateFolderBelow.
+        if (!fs::is_directory(path.parent_path(), ec)) {
+            throw PathPartNotFound(Utf8FromPath(path));
+        }
+        const fs::file_status status = fs::symlink_status(path, ec);
+        if (status.type() == fs::file_type::directory) {
             return;
         }
-        if (exists) {
+        if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::none) {
             throw NameAlreadyTaken(Utf8FromPath(path));
         }
         if (!fs::create_directory(path, ec) && !IsRealFolder(path)) {
@@ -83,13 +81,19 @@ void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const D
         }
         return;
     }
-    if (isFolder) {
-        throw NameAlreadyTaken(Utf8FromPath(path));
-    }
-    // A file at the target is replaced by the rename that completes the new one; anything else
-    // that is no folder (a link, a special file) is removed first and never followed.
-    if (exists && status.type() != fs::file_type::regular && !fs::remove(path, ec) && ec) {
-        platform::ThrowOsError(ec, "Delete", path);
+    // A missing parent fails the new file's creation as a missing part of the path, and a folder
+    // at the target fails its rename as a name already taken. A file at the target is replaced by
+    // that rename; anything else that is no folder (a link, a special file) is never followed:
+    // where the rename replaces it as well, it is left to the rename, else removed first.
+    if (!platform::OutputFile::ReplacesAnyNonFolder) {
+        const fs::file_status status = fs::symlink_status(path, ec);
+        if (status.type() == fs::file_type::directory) {
+            throw NameAlreadyTaken(Utf8FromPath(path));
+        }
+        const bool exists = status.type() != fs::file_type::not_found && status.type() != fs::file_type::none;
+        if (exists && status.type() != fs::file_type::regular && !fs::remove(path, ec) && ec) {
+            platform::ThrowOsError(ec, "Delete", path);
+        }
     }
     CopyData(header, path, data, token, keep);
 }

@@ -13,6 +13,15 @@ namespace bs::platform {
 
 class OutputFile final {
 public:
+    // True where Commit's rename replaces whatever stands at the target that is no folder (a
+    // link or a special file too) as one step, never following it: POSIX. On Windows it replaces
+    // files and file links only.
+#ifdef _WIN32
+    static constexpr bool ReplacesAnyNonFolder = false;
+#else
+    static constexpr bool ReplacesAnyNonFolder = true;
+#endif
+
     // Creates the new file beside `target`, whose parent folder must exist (else
     // bs::NotFoundError "Could not find a part of the path '…'."); `size` is the size the file is
     // to reach. For a file of 1 MiB or more space is reserved in bounded steps, so a size from a
