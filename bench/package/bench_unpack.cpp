@@ -29,16 +29,18 @@ std::string Hex(const std::array<std::uint8_t, N>& bytes) {
     return out;
 }
 
-// Each package on its own thread; the first error, if any, is rethrown after all have ended.
+// Each package on its own thread, all with one cipher derived first, as the package manager does;
+// the first error, if any, is rethrown after all have ended.
 void UnpackAll(const std::string& folder, const std::string& password, const std::string& iv,
                const std::vector<std::string>& packages) {
+    const bs::package::AesCipher cipher = bs::package::PackageUtilities::CreateAes(password, iv);
     std::vector<std::exception_ptr> errors(packages.size());
     {
         std::vector<std::jthread> threads;
         for (std::size_t i = 0; i < packages.size(); ++i) {
             threads.emplace_back([&, i] {
                 try {
-                    bs::package::PackageUtilities::DecompressPackageToFolderAsync(packages[i], folder, password, iv);
+                    bs::package::PackageUtilities::DecompressPackageToFolderAsync(packages[i], folder, &cipher);
                 } catch (...) {
                     errors[i] = std::current_exception();
                 }

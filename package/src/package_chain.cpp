@@ -8,11 +8,17 @@
 
 namespace bs::package {
 
-std::unique_ptr<io::ByteSource> OpenPackage(const std::filesystem::path& packageFile, const std::string& password,
-                                            const std::string& ivString) {
+std::optional<AesCipher> PackageCipher(const std::string& password, const std::string& ivString) {
+    if (IsBlank(password)) {
+        return std::nullopt;
+    }
+    return PackageUtilities::CreateAes(password, ivString);
+}
+
+std::unique_ptr<io::ByteSource> OpenPackage(const std::filesystem::path& packageFile, const AesCipher* cipher) {
     std::unique_ptr<io::ByteSource> source = std::make_unique<io::FileSource>(packageFile);
-    if (!IsBlank(password)) {
-        source = PackageUtilities::CreateAes(password, ivString).CreateDecryptor(std::move(source));
+    if (cipher != nullptr) {
+        source = cipher->CreateDecryptor(std::move(source));
         // Decryption is fast beside decoding: a short lead is enough.
         source = std::make_unique<io::ReadAheadSource>(std::move(source), std::stop_token{},
                                                        io::ReadAheadDepth{256u << 10, 2});

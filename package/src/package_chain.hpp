@@ -5,13 +5,18 @@
 // never checked: decryption may read ahead into it, but its errors are never raised.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "io/byte_source.hpp"
+#include "package/aes_cipher.hpp"
 
 namespace bs::package {
 
-std::unique_ptr<io::ByteSource> OpenPackage(const std::filesystem::path& packageFile, const std::string& password,
-                                            const std::string& ivString);
+// The cipher the password and IV string derive; none when the password is blank (a plain package).
+std::optional<AesCipher> PackageCipher(const std::string& password, const std::string& ivString);
+
+// `cipher` is null for a plain package.
+std::unique_ptr<io::ByteSource> OpenPackage(const std::filesystem::path& packageFile, const AesCipher* cipher);
 
 } // namespace bs::package

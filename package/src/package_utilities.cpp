@@ -58,12 +58,18 @@ void PackageUtilities::HandleTarExtractionAsync(io::ByteSource& tarStream, const
 void PackageUtilities::DecompressPackageToFolderAsync(const fs::path& packageFile, const fs::path& destinationFolder,
                                                       const std::string& password, const std::string& ivString,
                                                       std::stop_token token) {
+    const std::optional<AesCipher> cipher = PackageCipher(password, ivString);
+    DecompressPackageToFolderAsync(packageFile, destinationFolder, cipher ? &*cipher : nullptr, std::move(token));
+}
+
+void PackageUtilities::DecompressPackageToFolderAsync(const fs::path& packageFile, const fs::path& destinationFolder,
+                                                      const AesCipher* cipher, std::stop_token token) {
     std::error_code ec;
     fs::create_directories(destinationFolder, ec);
     if (ec && !fs::is_directory(destinationFolder)) {
         platform::ThrowOsError(ec, "Create folder", destinationFolder);
     }
-    TarReader reader(OpenPackage(packageFile, password, ivString), token);
+    TarReader reader(OpenPackage(packageFile, cipher), token);
     ExtractAll(reader, destinationFolder, token);
 }
 

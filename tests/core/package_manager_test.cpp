@@ -247,20 +247,26 @@ TEST_F(PackageManagerTest, FailedInstallReportsTheErrorAndKeepsFinishedEntries) 
 }
 
 TEST_F(PackageManagerTest, UpdateRewritesChangedFilesAndRecordsShippedVersions) {
-    AddPackage("a", 1, {{"f.txt", "version one"}});
+    Config().QuenmarkPassword = "secret";
+    Config().PackageIv = "iv text";
+    AddPackage("a", 1, {{"f.txt", "version one"}}, "secret", "iv text");
+    AddPackage("b", 1, {{"g.txt", "b one"}}, "secret", "iv text");
     auto manager = Make();
     manager->CheckPackageStatus();
     manager->InstallPackages();
     manager->WriteInstalledPackageList();
     WriteBytes(Cache() / "GameData" / "f.txt", "damaged");
-    WriteList(R"({"basePackages":[{"packageId":"A","packageVersion":1}],"isZPWEncrypted":false})");
+    WriteList(R"({"basePackages":[{"packageId":"A","packageVersion":1},{"packageId":"b","packageVersion":1}],)"
+              R"("isZPWEncrypted":false})");
 
     Catalog().BaseContent->clear();
-    AddPackage("a", 2, {{"f.txt", "version two"}});
+    AddPackage("a", 2, {{"f.txt", "version two"}}, "secret", "iv text");
+    AddPackage("b", 2, {{"g.txt", "b two"}}, "secret", "iv text");
     manager = Make();
     ASSERT_EQ(manager->CheckPackageStatus(), PackageStatus::UpdateRequired);
     manager->UpdateFromPackages();
     EXPECT_EQ(ReadBytes(Cache() / "GameData" / "f.txt"), "version two");
+    EXPECT_EQ(ReadBytes(Cache() / "GameData" / "g.txt"), "b two");
     const auto& entry = manager->InstalledPackages()->BasePackages->at(0);
     EXPECT_EQ(*entry->PackageId, "A");
     EXPECT_EQ(entry->PackageVersion, 2);

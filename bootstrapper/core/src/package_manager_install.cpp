@@ -16,17 +16,15 @@
 namespace bs::core {
 namespace {
 
-struct PackageSecrets {
-    std::string Password;
-    std::string Iv;
-};
-
-// A blank password means no encryption, so the IV is dropped too; a blank IV is passed as "".
-PackageSecrets ChooseSecrets(const std::array<std::string, 2>& keys) {
+// The cipher of the game's packages, null when they are not encrypted (a blank password; a blank
+// IV string is passed as ""). Every package of the game shares it, so it is derived once for all.
+std::shared_ptr<const package::AesCipher> DerivePackageCipher(const IMetadataHandler& metadata) {
+    const std::array<std::string, 2> keys = metadata.GetPackageKeys();
     if (IsBlank(keys[0])) {
-        return {};
+        return nullptr;
     }
-    return {keys[0], IsBlank(keys[1]) ? std::string() : keys[1]};
+    return std::make_shared<const package::AesCipher>(
+        package::PackageUtilities::CreateAes(keys[0], IsBlank(keys[1]) ? std::string() : keys[1]));
 }
 
 bool EqualsIgnoringCase(const data::Text& a, const data::Text& b) {
@@ -53,11 +51,10 @@ data::VersionList& RequireLoadedList(const std::shared_ptr<data::VersionList>& l
 
 } // namespace
 
-void PackageManager::ExtractPackage(const std::string& packagePath, std::stop_token stop) {
-    const PackageSecrets secrets = ChooseSecrets(metadataHandler_->GetPackageKeys());
+void PackageManager::ExtractPackage(const std::string& packagePath, const package::AesCipher* cipher,
+                                    std::stop_token stop) {
     package::PackageUtilities::DecompressPackageToFolderAsync(
-        PathFromUtf8(packagePath), PathFromUtf8(JoinPath({installFolder_, "GameData"})),
-        secrets.Password, secrets.Iv, std::move(stop));
+        PathFromUtf8(packagePath), PathFromUtf8(JoinPath({installFolder_, "GameData"})), cipher, std::move(stop));
 }
 
 void PackageManager::InstallPackages(std::stop_token stop) {
@@ -71,9 +68,10 @@ void PackageManager::InstallPackages(std::stop_token stop) {
     }
     const auto& packages = detail::Require(catalog_->BaseContent, "base package list");
     auto& installed = RequireLoadedList(installed_);
+    const auto cipher = packages.empty() ? nullptr : DerivePackageCipher(*metadataHandler_);
     detail::ParallelForEachIndex(packages.size(), stop, [&](std::size_t i) {
         const auto& package = detail::Require(packages[i], "package record");
-        ExtractPackage(GetPackagePath(package), stop);
+        ExtractPackage(GetPackagePath(package), cipher.get(), stop);
         const std::lock_guard lock(listLock_);
         detail::Require(installed.BasePackages, "base package list", detail::Document::InstalledPackageList)
             .push_back(std::make_shared<data::InstalledPackage>(package.PackageId, package.PackageVersion));
@@ -81,11 +79,9 @@ void PackageManager::InstallPackages(std::stop_token stop) {
 }
 
 void PackageManager::UpdateDataFromArchive(const std::string& packagePath, const data::Text& packageId,
-                                           std::stop_token stop) {
-    const PackageSecrets secrets = ChooseSecrets(metadataHandler_->GetPackageKeys());
+                                           std::shared_ptr<const package::AesCipher> cipher, std::stop_token stop) {
     package::PackageReader reader;
-    reader.ArchivePassword = secrets.Password;
-    reader.ArchiveIv = secrets.Iv;
+    reader.ArchiveCipher = std::move(cipher);
     reader.ArchivePath = packagePath;
     reader.UpdateFromArchiveAsync(PathFromUtf8(JoinPath({installFolder_, "GameData"})), std::move(stop));
 
@@ -113,10 +109,11 @@ void PackageManager::UpdateFromPackages(std::stop_token stop) {
         detail::Require(package, "package record");
     }
     // Every package is tried whatever the others do; the first failure in list order wins.
+    const auto cipher = packages.empty() ? nullptr : DerivePackageCipher(*metadataHandler_);
     std::vector<std::exception_ptr> failures(packages.size());
     detail::ParallelForEachIndex(packages.size(), stop, [&](std::size_t i) {
         try {
-            UpdateDataFromArchive(GetPackagePath(*packages[i]), packages[i]->PackageId, stop);
+            UpdateDataFromArchive(GetPackagePath(*packages[i]), packages[i]->PackageId, cipher, stop);
         } catch (...) {
             failures[i] = std::current_exception();
         }

@@ -1,14 +1,16 @@
 #pragma once
 // Brings a folder unpacked from an earlier version of a package up to date with a newer one:
 // an entry is written only when its file is missing or differs in length or BLAKE3 digest.
-// The object only holds its three settings; each call opens and closes its own streams, so one
+// The object only holds its settings; each call opens and closes its own streams, so one
 // object may serve several calls, also concurrently.
 #include <filesystem>
+#include <memory>
 #include <stop_token>
 #include <string>
 
 #include "io/blake3_hasher.hpp"
 #include "io/byte_source.hpp"
+#include "package/aes_cipher.hpp"
 #include "package/tar_reader.hpp"
 
 namespace bs::package {
@@ -18,6 +20,9 @@ public:
     std::string ArchivePassword; // empty when the package is not encrypted
     std::string ArchiveIv;       // empty when blank
     std::string ArchivePath;     // path of the package file
+    // When set, the cipher derived beforehand from the password and IV string (several packages
+    // share one derivation); ArchivePassword and ArchiveIv are then not used.
+    std::shared_ptr<const AesCipher> ArchiveCipher;
 
     // Updates `destinationFolder` (not empty, else bs::ArgumentError) from the package. Throws the
     // first error; entries written before it stay written. Each entry's data is hashed as it

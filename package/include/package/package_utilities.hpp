@@ -24,6 +24,11 @@ public:
                                                const std::filesystem::path& destinationFolder,
                                                const std::string& password, const std::string& ivString,
                                                std::stop_token token = {});
+    // The same with the cipher derived beforehand, null for a plain package: the packages of one
+    // game share their password and IV string, so one derivation serves them all.
+    static void DecompressPackageToFolderAsync(const std::filesystem::path& packageFile,
+                                               const std::filesystem::path& destinationFolder,
+                                               const AesCipher* cipher, std::stop_token token = {});
 
     // Writes every entry of the tar data in `tarStream` below `destinationFolder`, which must
     // exist. Entries that would land outside the folder are skipped. Errors as above.

@@ -9,6 +9,7 @@
 
 #include "data/catalog.hpp"
 #include "data/manifest.hpp"
+#include "package/aes_cipher.hpp"
 
 namespace bs::core {
 
@@ -82,9 +83,10 @@ public:
     bool IsUpdateRequired() const;
     // The program folder joined with the package's location.
     static std::string GetPackagePath(const data::Package& package);
-    void ExtractPackage(const std::string& packagePath, std::stop_token stop = {});
+    // `cipher` is the game's package cipher, null when its packages are not encrypted.
+    void ExtractPackage(const std::string& packagePath, const package::AesCipher* cipher, std::stop_token stop = {});
     void UpdateDataFromArchive(const std::string& packagePath, const data::Text& packageId,
-                               std::stop_token stop = {});
+                               std::shared_ptr<const package::AesCipher> cipher, std::stop_token stop = {});
 
 private:
     bool InstallFolderIsOwned() const;
