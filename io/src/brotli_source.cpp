@@ -43,14 +43,15 @@ void BrotliSource::Decode(std::uint8_t*& out, std::size_t& room) {
         }
         if (result == BROTLI_DECODER_RESULT_ERROR) throw InvalidDataError("Decoder ran into invalid data.");
         if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) {
-            const std::size_t got = below_->Read(input_);
-            if (got == 0) {
+            // The decoder keeps what it needs of its input, so lent input may go with the next read.
+            const std::span<const std::byte> got = below_->ReadSome(input_);
+            if (got.empty()) {
                 belowEnded_ = true;
                 if (room != wanted) return; // hand over what was decoded; the next read reports the cut
                 throw InvalidDataError("Unable to read beyond the end of the stream.");
             }
-            next_ = reinterpret_cast<const std::uint8_t*>(input_.data());
-            available_ = got;
+            next_ = reinterpret_cast<const std::uint8_t*>(got.data());
+            available_ = got.size();
         }
         // NEEDS_MORE_OUTPUT: the buffer is full, the loop ends.
     }

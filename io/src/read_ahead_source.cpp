@@ -96,11 +96,22 @@ std::span<const std::byte> ReadAheadSource::NextBlock() {
     return current_.Data;
 }
 
+bool ReadAheadSource::Refill() {
+    return (offset_ < current_.Data.size() && !current_.Last) || !NextBlock().empty();
+}
+
+std::span<const std::byte> ReadAheadSource::ReadSome(std::span<std::byte> /*scratch*/) {
+    if (!Refill()) {
+        return {};
+    }
+    const std::span<const std::byte> rest = std::span<const std::byte>(current_.Data).subspan(offset_);
+    offset_ = current_.Data.size();
+    return rest;
+}
+
 std::size_t ReadAheadSource::Read(std::span<std::byte> buffer) {
-    if (offset_ == current_.Data.size() || current_.Last) {
-        if (NextBlock().empty()) {
-            return 0;
-        }
+    if (!Refill()) {
+        return 0;
     }
     const std::size_t n = std::min(buffer.size(), current_.Data.size() - offset_);
     std::copy_n(current_.Data.begin() + static_cast<std::ptrdiff_t>(offset_), n, buffer.begin());

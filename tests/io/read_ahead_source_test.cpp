@@ -30,6 +30,29 @@ TEST(ReadAheadSource, HandsOverTheBytesInOrder) {
     }
 }
 
+TEST(ReadAheadSource, LendsItsBlocksMixedWithCopiedReads) {
+    for (const ReadAheadDepth depth : {ReadAheadDepth{}, ReadAheadDepth{1000, 1}}) {
+        const std::string bytes = Bytes(3 << 20);
+        ReadAheadSource source(std::make_unique<ScriptedSource>(bytes, 40000), {}, depth);
+        std::string got;
+        std::byte scratch[10];
+        for (int i = 0;; ++i) {
+            if (i % 3 == 0) {
+                const std::size_t n = source.Read(scratch); // a part of a block, then the rest lent
+                got.append(reinterpret_cast<const char*>(scratch), n);
+                if (n == 0) break;
+                continue;
+            }
+            const std::span<const std::byte> lent = source.ReadSome(scratch);
+            if (lent.empty()) break;
+            EXPECT_NE(lent.data(), scratch) << "lent from the block, not copied";
+            got.append(reinterpret_cast<const char*>(lent.data()), lent.size());
+        }
+        EXPECT_EQ(got, bytes) << "blocks of " << depth.BlockSize;
+        EXPECT_TRUE(source.ReadSome(scratch).empty());
+    }
+}
+
 TEST(ReadAheadSource, AnErrorComesAfterTheBytesReadBeforeIt) {
     const std::string bytes = Bytes(3 << 20);
     ReadAheadSource source(

@@ -14,6 +14,9 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual std::size_t Read(std::span<std::byte> buffer) = 0;
+    // The next bytes: read into `scratch`, or, by a source that holds them already, lent from its
+    // own buffer (of any length) until the next call. Empty only at the end.
+    virtual std::span<const std::byte> ReadSome(std::span<std::byte> scratch) { return scratch.first(Read(scratch)); }
 };
 
 // Reads until `buffer` is full or `source` ends; returns how many bytes were read.

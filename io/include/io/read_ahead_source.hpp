@@ -36,6 +36,8 @@ public:
     // error, or bs::CancelledError once the token is triggered.
     std::span<const std::byte> NextBlock();
     std::size_t Read(std::span<std::byte> buffer) override;
+    // Lends the rest of the current block (or the whole next one) without copying.
+    std::span<const std::byte> ReadSome(std::span<std::byte> scratch) override;
 
 private:
     struct Block {
@@ -45,6 +47,8 @@ private:
     };
     void Produce(const std::stop_token& caller, const std::stop_token& own);
     bool Push(Block block);
+    // True when the current block has bytes left, after fetching the next one where it had none.
+    bool Refill();
 
     std::unique_ptr<ByteSource> inner_;
     const ReadAheadDepth depth_;
