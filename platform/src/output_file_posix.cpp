@@ -24,6 +24,20 @@ constexpr int NameAttempts = 16;
 } // namespace
 
 OutputFile::OutputFile(const std::filesystem::path& target, std::uint64_t size) : target_(target), size_(size) {
+    // Where nothing stands at the target the file is made there: no second name to create and
+    // rename, half the directory updates of a small file. A link is never followed (it exists).
+    handle_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (handle_ >= 0) {
+        struct stat made {};
+        if (::fstat(static_cast<int>(handle_), &made) == 0) {
+            made_ = {made.st_dev, made.st_ino};
+        }
+        Reserve();
+        return;
+    }
+    if (errno != EEXIST && errno != EISDIR) {
+        ThrowLastOsError("Create", target, PathRole::File);
+    }
     for (int attempt = 0; handle_ < 0; ++attempt) {
         temporary_ = detail::TemporarySibling(target);
         handle_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -36,8 +50,18 @@ OutputFile::OutputFile(const std::filesystem::path& target, std::uint64_t size) 
 
 OutputFile::~OutputFile() {
     Close();
-    if (!committed_) {
+    if (committed_) {
+        return;
+    }
+    if (!temporary_.empty()) {
         (void)::unlink(temporary_.c_str());
+        return;
+    }
+    // Made at the target: removed unless another writer has put its own file there meanwhile.
+    struct stat there {};
+    if (made_ && ::lstat(target_.c_str(), &there) == 0 && made_->first == there.st_dev &&
+        made_->second == there.st_ino) {
+        (void)::unlink(target_.c_str());
     }
 }
 
@@ -86,6 +110,10 @@ void OutputFile::Commit(std::int64_t seconds, std::uint32_t nanoseconds) {
     handle_ = -1;
     if (::close(fd) != 0) {
         ThrowLastOsError("Write", target_, PathRole::File);
+    }
+    if (temporary_.empty()) {
+        committed_ = true; // made at the target
+        return;
     }
     // rename() replaces a file or link at the target as one step and never follows a link there.
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {

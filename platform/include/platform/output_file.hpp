@@ -1,13 +1,18 @@
 #pragma once
-// One file being written and then put in place: the data goes to a new file of a unique name in
-// the target's folder (created exclusively, never through an existing name or link), which
-// replaces whatever file or link stands at the target in one atomic rename once it is complete.
-// Until then the target is untouched; a file that is not committed is removed again. Writers of
-// the same target at the same time never fail because of each other: the last rename stays, and
-// the target always holds one writer's whole content. Not thread-safe.
+// One file being written and then put in place. Where something stands at the target, the data
+// goes to a new file of a unique name in the target's folder (created exclusively, never through
+// an existing name or link), which replaces whatever file or link stands at the target in one
+// atomic rename once it is complete; until then the target is untouched. On POSIX, where nothing
+// stands at the target, the file is created there directly (exclusively, so a writer that comes
+// second takes the first way); it is in place from the start. A file that is not committed is
+// removed again, one made at the target only while it is still the one there. Writers of the
+// same target at the same time never fail because of each other: the file a rename put there
+// last stays, whole, and until then the file made at the target, if any. Not thread-safe.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace bs::platform {
 
@@ -49,6 +54,8 @@ private:
     std::uint64_t written_ = 0;
     std::uint64_t reserved_ = 0;
     bool committed_ = false;
+    // Device and file number of a file made at the target itself (temporary_ is then empty).
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> made_;
 };
 
 } // namespace bs::platform
