@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(OutputFileTest, ACommittedFileLandsWholeWithItsTime) {
-    for (const std::optional<std::string> before : {std::optional<std::string>(), std::optional<std::string>("old")}) {
+    for (const std::optional<std::string>& before : {std::optional<std::string>(), std::optional<std::string>("old")}) {
         SCOPED_TRACE(before ? "over a file" : "where nothing stood");
         fs::remove(Target());
         if (before) WriteBytes(Target(), *before);
@@ -50,7 +50,7 @@ TEST_F(OutputFileTest, ACommittedFileLandsWholeWithItsTime) {
 }
 
 TEST_F(OutputFileTest, AFileNotCommittedLeavesTheTargetAsItWas) {
-    for (const std::optional<std::string> before : {std::optional<std::string>(), std::optional<std::string>("old")}) {
+    for (const std::optional<std::string>& before : {std::optional<std::string>(), std::optional<std::string>("old")}) {
         SCOPED_TRACE(before ? "over a file" : "where nothing stood");
         fs::remove(Target());
         if (before) WriteBytes(Target(), *before);
@@ -59,7 +59,9 @@ TEST_F(OutputFileTest, AFileNotCommittedLeavesTheTargetAsItWas) {
             file.Write(Bytes("partial"));
         }
         EXPECT_EQ(fs::exists(Target()), before.has_value());
-        if (before) EXPECT_EQ(ReadBytes(Target()), *before);
+        if (before) {
+            EXPECT_EQ(ReadBytes(Target()), *before);
+        }
         EXPECT_EQ(NamesInFolder(), before ? 1u : 0u);
     }
 }
