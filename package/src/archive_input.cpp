@@ -172,6 +172,20 @@ std::optional<TarEntryHeader> ArchiveInput::Next() {
     return header;
 }
 
+std::span<const std::byte> ArchiveInput::ReadDataInPlace() {
+    const void* data = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    const int result = archive_read_data_block(archive_, &data, &size, &offset);
+    if (result == ARCHIVE_EOF) {
+        return {};
+    }
+    if (result != ARCHIVE_OK) {
+        Fail();
+    }
+    return {static_cast<const std::byte*>(data), size};
+}
+
 std::size_t ArchiveInput::ReadData(std::span<std::byte> buffer) {
     const la_ssize_t n = archive_read_data(archive_, buffer.data(), buffer.size());
     if (n < 0) {

@@ -29,6 +29,9 @@ public:
     std::optional<TarEntryHeader> Next();
     // Copies up to buffer.size() bytes of the current entry's data; 0 at its end.
     std::size_t ReadData(std::span<std::byte> buffer);
+    // The next part of the current entry's data where it lies, without a copy, valid until the
+    // next call; empty at its end. Not for sparse entries: only ReadData fills their holes.
+    std::span<const std::byte> ReadDataInPlace();
 
 private:
     static la_ssize_t ReadCallback(struct archive* a, void* self, const void** out);

@@ -44,6 +44,7 @@ public:
         std::optional<TarEntryHeader> header = input_.Next();
         ended_ = !header;
         dataLeft_ = header && (header->Kind == TarEntryKind::RegularFile || header->Kind == TarEntryKind::Other);
+        sparse_ = header && header->TypeFlag == 'S';
         return header;
     }
 
@@ -51,9 +52,11 @@ public:
         if (!dataLeft_) {
             return {};
         }
-        const std::size_t n = input_.ReadData(chunk_);
-        dataLeft_ = n != 0;
-        return std::span<const std::byte>(chunk_.data(), n);
+        // Sparse data is copied, its holes filled; any other is handed over where it lies.
+        const std::span<const std::byte> data =
+            sparse_ ? std::span<const std::byte>(chunk_.data(), input_.ReadData(chunk_)) : input_.ReadDataInPlace();
+        dataLeft_ = !data.empty();
+        return data;
     }
 
 private:
@@ -62,6 +65,7 @@ private:
     std::vector<std::byte> chunk_;
     bool ended_ = false;
     bool dataLeft_ = false;
+    bool sparse_ = false;
 };
 
 TarReader::TarReader(std::unique_ptr<io::ByteSource> source, std::stop_token token)

@@ -44,7 +44,8 @@ public:
     // the end-of-archive block is bs::InvalidDataError("Unable to read beyond the end of the stream.").
     std::optional<TarEntryHeader> NextEntry();
 
-    // Up to one chunk of the current entry's data, valid until the next call; empty at its end.
+    // The next part of the current entry's data (of any length), valid until the next call; empty
+    // at its end.
     std::span<const std::byte> ReadData();
 
 private:
