@@ -1,6 +1,6 @@
 #pragma once
-// The per-entry write with overwrite, shared by unpacking and update: refused kinds, the parent
-// check, what may stand at the target, then the new file or folder. Every write of the library
+// The per-entry write with overwrite, shared by unpacking and update: refused kinds, what may
+// stand at the target, then the new file or folder. Every write of the library
 // goes through here after ResolveEntryTarget and CreateFolderBelow.
 #include <functional>
 #include <span>
@@ -20,8 +20,9 @@ using KeepWritten = std::function<bool()>;
 // the device and fifo messages), bs::NotFoundError("Could not find a part of the path '…'."),
 // bs::IoError("Cannot create '…' because a file or directory with the same name already exists."),
 // or the file-system error. A folder entry is created when missing and accepted when present.
-// A file is written beside its target and renamed over it when complete, so a failed write
-// leaves the old file as it was and concurrent writers of one name never fail each other.
+// A file goes in place as platform::OutputFile does it (made at the target where nothing stands
+// there, else beside it and renamed over it when complete), so a failed write leaves the target
+// as it was and concurrent writers of one name never fail each other.
 void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const DataPull& data,
                 const std::stop_token& token, const KeepWritten& keep = {});
 

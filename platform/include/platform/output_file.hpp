@@ -27,13 +27,13 @@ public:
     static constexpr bool ReplacesAnyNonFolder = true;
 #endif
 
-    // Creates the new file beside `target`, whose parent folder must exist (else
+    // Creates the new file (at or beside `target`, see above), whose parent folder must exist (else
     // bs::NotFoundError "Could not find a part of the path '…'."); `size` is the size the file is
     // to reach. For a file of 1 MiB or more space is reserved in bounded steps, so a size from a
     // hostile header reserves little before data comes; smaller files are placed by the file
     // system as they are written. Other failures as platform/os_error.hpp describes.
     OutputFile(const std::filesystem::path& target, std::uint64_t size);
-    ~OutputFile(); // removes the new file unless it was committed
+    ~OutputFile(); // removes the new file unless it was committed (see above)
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
