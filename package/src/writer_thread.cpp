@@ -14,6 +14,8 @@ constexpr std::size_t WakeBytes = 1u << 20;
 // Chunks at least this large travel in reused buffers; smaller ones in buffers of their own size.
 constexpr std::size_t ReusedChunk = 64u << 10;
 constexpr std::size_t MaxFreeBuffers = 8;
+// Longer chunks travel in pieces of this size, so no buffer grows beyond it.
+constexpr std::size_t MaxPiece = 256u << 10;
 
 } // namespace
 
@@ -94,6 +96,10 @@ void WriterThread::Begin(const TarEntryHeader& header, const EntryTarget& target
 }
 
 void WriterThread::Data(std::span<const std::byte> chunk) {
+    while (chunk.size() > MaxPiece) {
+        Data(chunk.first(MaxPiece));
+        chunk = chunk.subspan(MaxPiece);
+    }
     std::vector<std::byte> buffer;
     if (chunk.size() >= ReusedChunk) {
         std::lock_guard lock(mutex_);
