@@ -155,7 +155,7 @@ void PackageReader::UpdateFromArchiveAsync(const fs::path& destinationFolder, st
     const fs::path root = AbsoluteFolder(destinationFolder);
     const fs::path archive(std::u8string(ArchivePath.begin(), ArchivePath.end())); // UTF-8 text
     const std::optional<AesCipher> derived = ArchiveCipher ? std::nullopt : PackageCipher(ArchivePassword, ArchiveIv);
-    const AesCipher* cipher = ArchiveCipher ? ArchiveCipher.get() : derived ? &*derived : nullptr;
+    const AesCipher* cipher = derived ? &*derived : ArchiveCipher.get();
     TarReader reader(OpenPackage(archive, cipher), token);
     UpdateWorkloadAsync(reader, root, token);
 }
