@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <vector>
 
 #include "io/aes_cbc_source.hpp"
 #include "test_sources.hpp"
@@ -47,9 +48,27 @@ std::string Plain(std::size_t size) {
 TEST(AesCbcSource, DecryptsAnySizeInAnyPieces) {
     for (const std::size_t size : {0, 1, 15, 16, 17, 70000, 200003}) {
         for (const std::size_t step : {1, 16, 65536 + 5}) {
-            auto source = Over(Encrypt(Plain(size)), step);
-            EXPECT_EQ(ReadAll(*source, 777), Plain(size)) << size << " in steps of " << step;
+            // Reads smaller than the cipher's own, and reads large enough to be decrypted into.
+            for (const std::size_t read : {777, 4096 + 16, 65536 + 16, 262144}) {
+                auto source = Over(Encrypt(Plain(size)), step);
+                EXPECT_EQ(ReadAll(*source, read), Plain(size)) << size << " in steps of " << step << ", reads of " << read;
+            }
         }
+    }
+}
+
+// Whole blocks filled one after another, as the read-ahead does: each block's last reads are the
+// small ones, and what the cipher decrypted past them starts the next block.
+TEST(AesCbcSource, FillsWholeBlocksOneAfterAnother) {
+    const std::string plain = Plain(300001);
+    for (const std::size_t blockSize : {4096 + 17, 100000, 262144}) {
+        auto source = Over(Encrypt(plain));
+        std::string out;
+        std::vector<std::byte> block(blockSize);
+        while (const std::size_t n = ReadFull(*source, block)) {
+            out.append(reinterpret_cast<const char*>(block.data()), n);
+        }
+        EXPECT_EQ(out, plain) << "blocks of " << blockSize;
     }
 }
 

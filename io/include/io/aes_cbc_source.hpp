@@ -23,7 +23,8 @@ public:
 
 class AesCbcSource final : public ByteSource {
 public:
-    // Reads the source below `readSize` bytes at a time.
+    // Reads the source below at most `readSize` bytes at a time, decrypting straight into the
+    // caller's buffer where it has room.
     AesCbcSource(std::unique_ptr<ByteSource> below, std::span<const std::byte, 32> key,
                  std::span<const std::byte, 16> iv, std::size_t readSize = 64 * 1024);
     ~AesCbcSource() override;
@@ -33,7 +34,7 @@ public:
     std::size_t Read(std::span<std::byte> buffer) override;
 
 private:
-    void Fill();
+    std::size_t Decrypt(std::span<std::byte> to, std::size_t most);
 
     std::unique_ptr<ByteSource> below_;
     EVP_CIPHER_CTX* ctx_ = nullptr;
