@@ -83,28 +83,44 @@ TEST(Pbkdf2HmacSha3_512, RejectsIterationCountsBelowOne) {
     EXPECT_EQ(out, Bytes(32, std::byte{0x5a}));
 }
 
-// One permutation is one SHA3-512 of a message that fits one rate block with its padding.
+// One permutation is one SHA3-512 of a message that fits one rate block with its padding; both
+// forms of the permutation give it.
 TEST(KeccakF1600, OnePermutationGivesOpenSslSha3_512OfShortMessages) {
-    for (const std::size_t size : {0, 3, 64, 71}) {
-        SCOPED_TRACE(size);
-        const Bytes message = Pattern(size, 7);
-        bs::data::KeccakState state{};
-        for (std::size_t i = 0; i < size; ++i)
-            state[i / 8] ^= std::uint64_t{std::to_integer<std::uint8_t>(message[i])}
-                            << (8 * (i % 8));
-        state[size / 8] ^= std::uint64_t{0x06} << (8 * (size % 8));
-        state[8] ^= std::uint64_t{0x80} << 56;
-        bs::data::KeccakF1600(state);
-        Bytes ours(64);
-        for (std::size_t i = 0; i < ours.size(); ++i)
-            ours[i] = static_cast<std::byte>(state[i / 8] >> (8 * (i % 8)));
-        Bytes expected(64);
-        unsigned int n = 0;
-        ASSERT_EQ(
-            EVP_Digest(message.data(), size, reinterpret_cast<unsigned char*>(expected.data()), &n,
-                       EVP_sha3_512(), nullptr),
-            1);
-        EXPECT_EQ(ours, expected);
+    for (const auto permute : {&bs::data::KeccakF1600, &bs::data::KeccakF1600Portable}) {
+        for (const std::size_t size : {0, 3, 64, 71}) {
+            SCOPED_TRACE(size);
+            const Bytes message = Pattern(size, 7);
+            bs::data::KeccakState state{};
+            for (std::size_t i = 0; i < size; ++i)
+                state[i / 8] ^= std::uint64_t{std::to_integer<std::uint8_t>(message[i])}
+                                << (8 * (i % 8));
+            state[size / 8] ^= std::uint64_t{0x06} << (8 * (size % 8));
+            state[8] ^= std::uint64_t{0x80} << 56;
+            permute(state);
+            Bytes ours(64);
+            for (std::size_t i = 0; i < ours.size(); ++i)
+                ours[i] = static_cast<std::byte>(state[i / 8] >> (8 * (i % 8)));
+            Bytes expected(64);
+            unsigned int n = 0;
+            ASSERT_EQ(
+                EVP_Digest(message.data(), size, reinterpret_cast<unsigned char*>(expected.data()), &n,
+                           EVP_sha3_512(), nullptr),
+                1);
+            EXPECT_EQ(ours, expected);
+        }
+    }
+}
+
+// The digest above shows only a third of the state; the two forms agree on all of it, lanes kept
+// complemented in one of them included.
+TEST(KeccakF1600, BothFormsAgreeOnTheWholeState) {
+    bs::data::KeccakState a{};
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = 0x9e3779b97f4a7c15ULL * (i + 1);
+    bs::data::KeccakState b = a;
+    for (int i = 0; i < 3; ++i) {
+        bs::data::KeccakF1600(a);
+        bs::data::KeccakF1600Portable(b);
+        EXPECT_EQ(a, b) << "after " << i + 1 << " permutations";
     }
 }
 

@@ -11,6 +11,10 @@ using KeccakState = std::array<std::uint64_t, 25>;
 
 // Applies the 24 rounds of Keccak-f[1600] to `state` in place. Pure function of its argument:
 // thread-safe, allocates nothing, never fails. Its stack temporaries are not wiped.
+// On x86-64 processors with BMI1 and BMI2 it runs a form of its own; elsewhere, the portable form.
 void KeccakF1600(KeccakState& state) noexcept;
+
+// The portable form, whatever the processor.
+void KeccakF1600Portable(KeccakState& state) noexcept;
 
 } // namespace bs::data
