@@ -41,7 +41,6 @@ def sh(command, env=None, check=True):
 def fresh(folder):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    os.sync()  # the previous contender's writes must not be flushed during the next one's time
 
 
 class Bench:
@@ -88,6 +87,7 @@ class Bench:
         report = self.env["SAMPLE_GAME_REPORT"]
         if os.path.exists(report):
             os.remove(report)
+        os.sync()
         started = time.time_ns()
         _, cpu = sh(f"'{self.game('big')}/bootstrapper'", env=self.env)
         with open(report) as f:
@@ -138,6 +138,7 @@ class Bench:
     def run(self, measure, contender, command, writes=False, env=None):
         if writes:
             fresh(self.out)
+        os.sync()  # no earlier contender's writes, of this measure or the one before, are flushed in its time
         self.times.setdefault((measure, contender), []).append(sh(command, env=env))
 
     def record(self, measure, contender, wall_cpu):
