@@ -176,6 +176,7 @@ class Bench:
                                                         for p in q) + "; wait", True)
         if "check" in chosen:
             files = f"cd '{a.main}/data' && xargs -0 -a '{self.check_list}'"
+            sh(f"{files} -P{CORES} -n32 cat >/dev/null")  # the first contender finds the files cached too
             self.run("check", "ours check", f"'{a.verify}' '{self.check_listing}' '{a.main}/data'")
             self.run("check", f"plain read x{CORES}", f"{files} -P{CORES} -n32 cat >/dev/null")
             self.run("check", "b3sum", f"{files} b3sum >/dev/null")
