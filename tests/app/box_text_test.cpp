@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <ostream>
 #include <vector>
 
 #include "box_text.hpp"
@@ -30,6 +31,8 @@ struct BoxCase {
     const char* name;
     QString message;
 };
+
+void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<BoxCase> Cases() {
     return {
