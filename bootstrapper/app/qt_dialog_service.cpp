@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "box_text.hpp"
 #include "common/errors.hpp"
 #include "core/main_window_view_model.hpp"
 #include "main_window.hpp"
@@ -29,6 +30,7 @@ void QtDialogService::ShowMessageBox(const std::string& title, const std::string
     box.setIcon(icon == core::MessageBoxIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
+    ShowWrappingText(box);  // a long path wraps rather than running past the box's edge
     box.exec();
 }
 

@@ -12,8 +12,9 @@ namespace bs::e2e {
 const char* const kBootstrapperFileName = "bootstrapper.exe";
 const char kPathListSeparator = ';';
 
-// The temporary folder is the run's own; the common application-data folder is the system's
-// (the scene's permanent cache has a name of its own there).
+// The temporary folder is the run's own. The known folders are the system's, which no variable
+// moves for the shipped program (under Wine: the private prefix's); the scene's permanent cache
+// has a name of its own in the common application-data folder.
 void UsePrivateFolders(Environment& env, const std::filesystem::path& root) {
     env["TEMP"] = (root / "tmp").string();
     env["TMP"] = (root / "tmp").string();

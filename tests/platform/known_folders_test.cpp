@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/known_folders.hpp"
 #include "scratch_environment.hpp"
+#include "test_os.hpp"
 
 namespace bs::platform {
 namespace {
@@ -11,8 +14,9 @@ namespace {
 class KnownFoldersTest : public bs::test::ScratchTest {};
 
 #ifdef _WIN32
-// Windows: the variables Windows sets at logon, else the system's own answers (GetTempPathW, the
-// known-folder ids).
+// Windows: the system's own answers (GetTempPathW, which reads TMP; the known-folder ids, which
+// no variable of the environment overrides). This program links the system's lookup, not the
+// tests' (tests/platform/CMakeLists.txt).
 TEST_F(KnownFoldersTest, TempFolderHonoursTmpAndEndsInOneSeparator) {
     Set("TMP", "C:\\some\\where");
     EXPECT_EQ(TempFolder(), "C:\\some\\where\\");
@@ -32,25 +36,23 @@ TEST_F(KnownFoldersTest, FoldersAreAbsoluteExistingAndWithoutTrailingSeparator) 
     EXPECT_EQ(LocalAppDataFolder().rfind(UserProfileFolder(), 0), 0u) << "the local data lies in the profile";
 }
 
-TEST_F(KnownFoldersTest, AbsoluteFolderVariablesTakePrecedenceWithoutTrailingSeparators) {
+TEST_F(KnownFoldersTest, VariablesOfTheEnvironmentDoNotMoveTheKnownFolders) {
+    // The scratch environment has pointed USERPROFILE, LOCALAPPDATA and ProgramData into its root;
+    // a parent process could do the same. The known folders stay where the system keeps them.
+    const std::filesystem::path elsewhere = Root() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
     struct Case { const char* variable; std::string (*folder)(); };
     for (const Case c : {Case{"USERPROFILE", &UserProfileFolder}, Case{"LOCALAPPDATA", &LocalAppDataFolder},
                          Case{"ProgramData", &CommonAppDataFolder}}) {
         SCOPED_TRACE(c.variable);
-        Set(c.variable, "D:\\Players\\Ann\\");
-        EXPECT_EQ(c.folder(), "D:\\Players\\Ann");
-        Set(c.variable, "\\\\server\\share\\profiles");
-        EXPECT_EQ(c.folder(), "\\\\server\\share\\profiles");
-        Set(c.variable, "D:\\");
-        EXPECT_EQ(c.folder(), "D:\\");
-        // Not absolute, or unset: the known folder of the system, which is absolute.
-        for (const std::optional<std::string>& value : {std::optional<std::string>("relative\\folder"),
-                                                       std::optional<std::string>("D:"), std::optional<std::string>()}) {
-            Set(c.variable, value);
-            const std::string folder = c.folder();
-            ASSERT_GE(folder.size(), 3u) << value.value_or("unset");
-            EXPECT_EQ(folder.substr(1, 2), ":\\") << value.value_or("unset");
-        }
+        const std::optional<std::string> named = bs::test::GetEnv(c.variable);
+        ASSERT_TRUE(named.has_value());
+        const std::string system = c.folder();
+        EXPECT_NE(system, *named);
+        Set(c.variable, elsewhere.string());
+        EXPECT_EQ(c.folder(), system);
+        Set(c.variable, std::nullopt);
+        EXPECT_EQ(c.folder(), system);
     }
     EXPECT_EQ(RuntimeDataFolder(), LocalAppDataFolder());
 }

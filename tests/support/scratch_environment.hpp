@@ -13,10 +13,10 @@ namespace bs::test {
 // Makes a fresh folder below the system's temporary folder holding tmp/, home/, run/ and share/
 // (each private to the user) and points TMPDIR, HOME, XDG_RUNTIME_DIR and XDG_DATA_DIRS at them
 // (Windows: TMP and TEMP at tmp/, USERPROFILE at home/, LOCALAPPDATA and APPDATA below it,
-// ProgramData at share/), unsetting XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and
-// XDG_STATE_HOME so that they follow HOME. Destruction puts back every variable it or Set()
-// changed and the display language, as they were, and removes the folder whatever rights a test
-// left on what it holds.
+// ProgramData at share/, which only the test programs' known-folder lookup reads), unsetting
+// XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_STATE_HOME so that they follow HOME.
+// Destruction puts back every variable it or Set() changed and the display language, as they
+// were, and removes the folder whatever rights a test left on what it holds.
 // Instances nest (each restores what it changed) but are not shared between threads.
 class ScratchEnvironment {
 public:

@@ -72,8 +72,9 @@ void UnsetEnv(const std::string& name) {
 
 const std::vector<FolderVariable>& FolderVariables() {
 #ifdef _WIN32
-    // GetTempPathW reads TMP, then TEMP; the known folders follow the variables Windows sets at
-    // logon to the same folders.
+    // GetTempPathW reads TMP, then TEMP; the test programs' known-folder lookup
+    // (known_folder_path_redirect_win32.cpp) reads the variables Windows sets at logon to the
+    // same folders, which the shipped program never reads.
     static const std::vector<FolderVariable> variables{
         {"TMP", "tmp"},   {"TEMP", "tmp"},   {"USERPROFILE", "home"}, {"LOCALAPPDATA", "home\\AppData\\Local"},
         {"APPDATA", "home\\AppData\\Roaming"}, {"ProgramData", "share"}};

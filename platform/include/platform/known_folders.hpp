@@ -1,9 +1,10 @@
 #pragma once
 // The user's and the machine's well-known folders. Every path is UTF-8; nothing is created.
-// Each can be redirected through the environment, which is how tests keep off real folders: on
-// POSIX they follow the XDG conventions (TMPDIR, HOME, XDG_DATA_HOME, XDG_DATA_DIRS); on Windows
-// the variables that Windows sets at logon to the same folders (TMP, TEMP, USERPROFILE,
-// LOCALAPPDATA, ProgramData) take precedence when they name an absolute folder.
+// On POSIX they follow the XDG conventions (TMPDIR, HOME, XDG_DATA_HOME, XDG_DATA_DIRS), through
+// which tests redirect them. On Windows the temporary folder is the system's (GetTempPathW, which
+// reads TMP and TEMP) and the others are the known folders alone: variables such as USERPROFILE,
+// LOCALAPPDATA or ProgramData are not read, so a parent process cannot move them (test programs
+// link a folder lookup of their own instead, see src/known_folder_path_win32.hpp).
 // Thread-safe as long as nobody changes the environment at the same time.
 #include <string>
 
@@ -13,20 +14,17 @@ namespace bs::platform {
 // POSIX: $TMPDIR when set and non-empty, else "/tmp/".
 std::string TempFolder();
 
-// The machine-wide application-data folder (no trailing separator). Windows: %ProgramData%, else
-// FOLDERID_ProgramData.
+// The machine-wide application-data folder (no trailing separator). Windows: FOLDERID_ProgramData.
 // POSIX: the first absolute entry of $XDG_DATA_DIRS, else "/usr/local/share".
 // Throws bs::NotFoundError when the system cannot name it.
 std::string CommonAppDataFolder();
 
-// The user's local application-data folder (no trailing separator). Windows: %LOCALAPPDATA%, else
-// FOLDERID_LocalAppData.
+// The user's local application-data folder (no trailing separator). Windows: FOLDERID_LocalAppData.
 // POSIX: $XDG_DATA_HOME when absolute, else $HOME/.local/share. Throws bs::NotFoundError when
 // no home folder is known.
 std::string LocalAppDataFolder();
 
-// The user's profile (home) folder (no trailing separator). Windows: %USERPROFILE%, else
-// FOLDERID_Profile.
+// The user's profile (home) folder (no trailing separator). Windows: FOLDERID_Profile.
 // POSIX: $HOME when absolute, else the password database's entry. Throws bs::NotFoundError
 // when no home folder is known.
 std::string UserProfileFolder();
