@@ -309,9 +309,9 @@ TEST(BootWorkflowTest, StopEndsALongUnpackPromptlyAndQuietly) {
         WorkflowFixture f;
         f.packages->status = PackageStatus::InstallRequired;
         f.metadata->manifest->Config->UseTemporaryCache = true;
-        std::filesystem::create_directories(f.metadata->cachePath);
         f.packages->onStep = [&](const std::string& step) {
             if (step != "InstallPackages") return;
+            std::filesystem::create_directories(std::filesystem::path(f.metadata->cachePath) / "GameData");
             // An unpack that ends only when it is stopped (a minute at most, a guard). It looks
             // at the stop token now and then: a stop callback, or the stop-token wait of
             // condition_variable_any, can hang for good under MinGW's libstdc++.
@@ -337,7 +337,7 @@ TEST(BootWorkflowTest, StopEndsALongUnpackPromptlyAndQuietly) {
         EXPECT_TRUE(f.Boxes().empty());
         EXPECT_EQ(f.Count("shutdown 0"), 0);
         EXPECT_EQ(f.Workflow().GameProcess, nullptr);
-        EXPECT_FALSE(std::filesystem::exists(f.metadata->cachePath)) << "a temporary cache serves no later run";
+        EXPECT_FALSE(std::filesystem::exists(f.metadata->cachePath)) << "the temporary cache it made serves no later run";
     }
 }
 

@@ -187,11 +187,18 @@ TEST_P(TemporaryCacheEndTest, ATemporaryCacheIsNeverLeftBehind) {
         break;
     }
     f.metadata->manifest->Config->UseTemporaryCache = true;
+    // The run makes its temporary cache, as every run does whose cache is a new folder of its own.
+    fs::remove_all(f.metadata->cachePath);
+    f.packages->status = PackageStatus::InstallRequired;
+    f.packages->onStep = [&](const std::string& step) {
+        if (step == "InstallPackages") fs::create_directories(fs::path(f.metadata->cachePath) / "GameData");
+    };
     wf->GameFileCheck = [](const data::ListRef<data::FileEntry>&) { return FileStatus::Intact; };
     wf->CacheIntegrityCheck = [](const std::string&) { return FileStatus::Intact; };
     ::testing::internal::CaptureStdout();
     wf->Run();
     ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(f.log.Contains("InstallPackages done"));
     EXPECT_EQ(f.Boxes().size(), 1u);
     EXPECT_FALSE(fs::exists(f.metadata->cachePath));
     EXPECT_TRUE(vm->IsWindowVisible());

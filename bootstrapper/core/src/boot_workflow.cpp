@@ -20,6 +20,12 @@ bool IsFile(const std::string& path) {
     return std::filesystem::is_regular_file(PathFromUtf8(path), ec);
 }
 
+// False also when the path cannot be examined: only what is surely not there counts as absent.
+bool IsAbsent(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(PathFromUtf8(path), ec).type() == std::filesystem::file_type::not_found;
+}
+
 } // namespace
 
 BootWorkflow::BootWorkflow(MainWindowViewModel& viewModel) : vm_(viewModel) {}
@@ -50,7 +56,7 @@ bool BootWorkflow::UsesTemporaryCache() const {
 
 void BootWorkflow::DiscardTemporaryCache() noexcept {
     try {
-        if (UsesTemporaryCache()) platform::RemoveTree(vm_.RunCacheFolder());
+        if (ownsTemporaryCache_) platform::RemoveTree(vm_.RunCacheFolder());
     } catch (...) {
         WriteConsoleLine(CurrentErrorText());
     }
@@ -86,7 +92,7 @@ void BootWorkflow::Run(std::stop_token stop) {
         RequestShutdown();
     }
     // A stopped run ends where it is: the program is closing, so no box and no shutdown request;
-    // a temporary cache could serve no later run.
+    // a temporary cache this run made could serve no later run.
     if (stop.stop_requested() && !GameProcess) DiscardTemporaryCache();
 }
 
@@ -119,6 +125,7 @@ void BootWorkflow::RunWorkflow(IDialogService& dialogs, const std::stop_token& s
         RequestShutdown();
         return;
     }
+    ownsTemporaryCache_ = UsesTemporaryCache() && IsAbsent(vm_.RunCacheFolder());
 
     switch (vm_.LaunchMode) {
     case LaunchMode::Cleanup:

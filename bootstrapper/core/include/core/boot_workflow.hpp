@@ -69,7 +69,8 @@ public:
     // box and requests the shutdown. Worker thread; throws when the process cannot be started.
     void LaunchGame(bool quickLoad, IDialogService& dialogs);
     // The game's exit (on the process's watcher thread): deletes a temporary cache, then requests
-    // the shutdown. A failed deletion is written out and shown, and the run still ends.
+    // the shutdown. A failed deletion is written out and shown, and the run still ends. Only a run
+    // that holds the instance lock starts the game, so no other instance reads that cache.
     void OnGameExited();
     // The newest save slot of the game, or -1.
     int FindLatestSaveSlot();
@@ -84,16 +85,23 @@ public:
 private:
     void RunWorkflow(IDialogService& dialogs, const std::stop_token& stop);
     void RunNormalStart(IDialogService& dialogs, const std::stop_token& stop);
-    // Ends a run that will not start the game: discards a temporary cache, then the shutdown.
+    // Ends a run that will not start the game: discards the temporary cache this run made, then
+    // the shutdown.
     void RequestShutdown();
     // Whether the manifest asks for a temporary cache (false before the package manager is set).
     bool UsesTemporaryCache() const;
-    // A temporary cache serves its own run alone: removed when the run ends without the game.
-    // A failure is written to the console; never throws.
+    // A temporary cache that this run made serves this run alone: removed when the run ends
+    // without the game. Nothing else is removed: not before the instance lock is taken (another
+    // instance may be reading the cache), nor a cache folder the run found when it took the lock
+    // (a packaged application's cache folder is one for every run). A failure is written to the
+    // console; never throws.
     void DiscardTemporaryCache() noexcept;
 
     MainWindowViewModel& vm_;
     std::atomic<bool> shutdownRequested_{false};
+    // Set once, when the run has taken the instance lock, the cache is temporary and its folder
+    // did not exist yet: whatever lies there later is this run's own making.
+    std::atomic<bool> ownsTemporaryCache_{false};
     std::jthread thread_;  // last: joined before anything above goes
 };
 
