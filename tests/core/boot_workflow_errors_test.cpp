@@ -58,6 +58,7 @@ TEST(BootWorkflowTest, ErrorsOfTheSteps_GoToConsoleBoxAndShutdown) {
         EXPECT_EQ(f.Count("shutdown 0"), 1);
         EXPECT_GT(f.log.IndexOf("shutdown 0"), f.log.IndexOf(Box(c.box)));
         EXPECT_FALSE(f.log.Contains("InstallPackages done") && c.mode == 3);
+        EXPECT_EQ(f.log.Contains("DeleteCache done"), c.cacheDeleted);
     }
 }
 
