@@ -71,9 +71,10 @@ class FileInTheWay : public CacheFolderErrors, public ::testing::WithParamInterf
 
 TEST_P(FileInTheWay, IsNamedAsTheNameThatIsTaken) {
     const InTheWayCase& c = GetParam();
-    WriteBytes(Root() / c.file, "a file where a folder must be");
-    const auto manager = Make(Root() / c.cache, c.temporary);
-    EXPECT_THAT([&] { Run(*manager, c.step); }, ThrowsMessage<IoError>(Taken(Root() / c.file)));
+    const fs::path file = Root() / fs::path(c.file).make_preferred();
+    WriteBytes(file, "a file where a folder must be");
+    const auto manager = Make(Root() / fs::path(c.cache).make_preferred(), c.temporary);
+    EXPECT_THAT([&] { Run(*manager, c.step); }, ThrowsMessage<IoError>(Taken(file)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

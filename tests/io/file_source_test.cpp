@@ -7,6 +7,7 @@
 #include "io/file_source.hpp"
 #include "scratch_environment.hpp"
 #include "test_files.hpp"
+#include "test_os.hpp"
 #include "test_sources.hpp"
 
 namespace bs::io {
@@ -63,9 +64,14 @@ TEST_F(FileSourceTest, AFailedReadHasItsText) {
     if (!fs::is_regular_file(unreadable, error)) GTEST_SKIP() << "no /proc/self/mem here, a file whose reads fail";
     FileSource source(unreadable);
     std::byte bytes[16];
+    const std::string failed = "Read '" + Utf8(unreadable) + "' failed: ";
+    if (bs::test::RunsUnderWine()) {
+        // Wine reads the host's file and reports its EIO as a Windows error, in the system's words.
+        EXPECT_THAT([&] { source.Read(bytes); }, ThrowsMessage<IoError>(::testing::StartsWith(failed)));
+        return;
+    }
     EXPECT_THAT([&] { source.Read(bytes); },
-                ThrowsMessage<IoError>("Read '" + Utf8(unreadable) + "' failed: " +
-                                       std::make_error_code(std::errc::io_error).message() + "."));
+                ThrowsMessage<IoError>(failed + std::make_error_code(std::errc::io_error).message() + "."));
 }
 
 TEST_F(FileSourceTest, ARequestedStopEndsTheNextRead) {
