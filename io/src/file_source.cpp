@@ -5,7 +5,6 @@
 #include "platform/input_file.hpp"
 #include "platform/os_error.hpp"
 
-#include <cerrno>
 #include <system_error>
 
 namespace bs::io {
@@ -23,14 +22,7 @@ FileSource::~FileSource() { std::fclose(file_); }
 std::size_t FileSource::Read(std::span<std::byte> buffer) {
     if (stop_.stop_requested()) throw CancelledError();
     if (buffer.empty()) return 0;
-    errno = 0;
-    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file_);
-    if (n == 0 && std::ferror(file_)) {
-        const int error = errno != 0 ? errno : EIO;
-        platform::ThrowOsError(std::error_code(error, std::generic_category()), "Read", path_,
-                               platform::PathRole::File);
-    }
-    return n;
+    return platform::ReadFrom(file_, buffer.data(), buffer.size(), path_);
 }
 
 } // namespace bs::io

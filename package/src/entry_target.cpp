@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/os_error.hpp"
 #include "platform/paths.hpp"
 
 namespace bs::package {
@@ -35,7 +36,10 @@ bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& fo
 } // namespace
 
 std::filesystem::path AbsoluteFolder(const std::filesystem::path& folder) {
-    return StripTrailingSeparator(std::filesystem::absolute(folder).lexically_normal());
+    std::error_code error;  // a relative folder needs the working folder, which may be gone
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    if (error) platform::ThrowOsError(error, "Resolve", folder);
+    return StripTrailingSeparator(absolute.lexically_normal());
 }
 
 std::optional<EntryTarget> ResolveEntryTarget(const std::filesystem::path& destination, const std::string& relative,

@@ -2,6 +2,7 @@
 
 #include "common/errors.hpp"
 #include "common/text.hpp"
+#include "platform/folder.hpp"
 #include "platform/os_error.hpp"
 
 namespace bs::package {
@@ -13,15 +14,8 @@ namespace fs = std::filesystem;
 
 void CreateTrusted(const fs::path& folder) {
     std::error_code ec;
-    if (fs::is_directory(folder, ec)) {
-        return;
-    }
-    fs::create_directories(folder, ec);
-    if (ec && !fs::is_directory(folder)) {
-        if (fs::exists(folder)) {
-            ThrowExists(folder);
-        }
-        platform::ThrowOsError(ec, "Create folder", folder);
+    if (!fs::is_directory(folder, ec)) {
+        platform::CreateFolder(Utf8FromPath(folder));
     }
 }
 

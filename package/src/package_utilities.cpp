@@ -5,7 +5,7 @@
 
 #include "common/errors.hpp"
 #include "common/text.hpp"
-#include "platform/os_error.hpp"
+#include "platform/folder.hpp"
 #include "entry_target.hpp"
 #include "package/tar_reader.hpp"
 #include "io/byte_source.hpp"
@@ -64,11 +64,7 @@ void PackageUtilities::DecompressPackageToFolderAsync(const fs::path& packageFil
 
 void PackageUtilities::DecompressPackageToFolderAsync(const fs::path& packageFile, const fs::path& destinationFolder,
                                                       const AesCipher* cipher, std::stop_token token) {
-    std::error_code ec;
-    fs::create_directories(destinationFolder, ec);
-    if (ec && !fs::is_directory(destinationFolder)) {
-        platform::ThrowOsError(ec, "Create folder", destinationFolder);
-    }
+    platform::CreateFolder(Utf8FromPath(destinationFolder));
     TarReader reader(OpenPackage(packageFile, cipher), token);
     ExtractAll(reader, destinationFolder, token);
 }

@@ -4,6 +4,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include "common/text.hpp"
+#include "win32_error.hpp"
+
 namespace bs::platform {
 
 std::FILE* OpenForReading(const std::filesystem::path& path) {
@@ -24,6 +27,17 @@ std::FILE* OpenForReading(const std::filesystem::path& path) {
         ::SetLastError(ERROR_TOO_MANY_OPEN_FILES);
     }
     return file;
+}
+
+std::size_t ReadFrom(std::FILE* file, void* buffer, std::size_t size, const std::filesystem::path& path) {
+    ::SetLastError(ERROR_SUCCESS);
+    const std::size_t n = std::fread(buffer, 1, size, file);
+    if (n == 0 && std::ferror(file)) {
+        const DWORD error = ::GetLastError();  // the failed ReadFile's, which the C runtime keeps
+        detail::ThrowWin32Error(error != ERROR_SUCCESS ? error : ERROR_READ_FAULT, "Read", Utf8FromPath(path),
+                                PathRole::File);
+    }
+    return n;
 }
 
 } // namespace bs::platform

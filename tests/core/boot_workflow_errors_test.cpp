@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <ios>
+#include <stdexcept>
+#include <system_error>
+
 #include "common/errors.hpp"
 
 namespace bs::core::testing {
@@ -45,6 +50,35 @@ TEST(BootWorkflowTest, ErrorsOfTheSteps_GoToConsoleBoxAndShutdown) {
              f.packages->onStep = [](const std::string& s) { if (s == "DeleteCache") throw AccessDeniedError("Access denied: cache"); };
          },
          "bs::AccessDeniedError: Access denied: cache", "Access denied: cache", false},
+        // A file-system error of the standard library that slipped through is told in the
+        // system's words, without the library's wording or type name.
+        {"rebuild meets a standard file-system error", 3,
+         [](WorkflowFixture& f) {
+             f.packages->onStep = [](const std::string& s) {
+                 if (s == "InstallPackages")
+                     throw std::filesystem::filesystem_error("cannot create directories", std::filesystem::path("GameCache"),
+                                                             std::make_error_code(std::errc::permission_denied));
+             };
+         },
+         "bs::AccessDeniedError: Access to the path 'GameCache' is denied.",
+         "Access to the path 'GameCache' is denied.", false},
+        {"prebuild meets a standard error without a path", 2,
+         [](WorkflowFixture& f) {
+             f.packages->status = PackageStatus::InstallRequired;
+             f.packages->onStep = [](const std::string& s) {
+                 if (s == "InstallPackages")
+                     throw std::filesystem::filesystem_error("cannot copy", std::make_error_code(std::errc::no_space_on_device));
+             };
+         },
+         "bs::IoError: File operation failed: " + std::make_error_code(std::errc::no_space_on_device).message() + ".",
+         "File operation failed: " + std::make_error_code(std::errc::no_space_on_device).message() + ".", false},
+        {"other standard errors keep their message", 0,
+         [](WorkflowFixture& f) { f.metadata->onLoad = [] { throw std::length_error("basic_string::_M_create"); }; },
+         "std::length_error: basic_string::_M_create", "basic_string::_M_create", false},
+        {"a standard type name carries no ABI tag", 0,
+         [](WorkflowFixture& f) { f.metadata->onLoad = [] { throw std::ios_base::failure("stream lost"); }; },
+         std::string("std::ios_base::failure: ") + std::ios_base::failure("stream lost").what(),
+         std::ios_base::failure("stream lost").what(), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "common/errors.hpp"
 #include "core/app_resources.hpp"
@@ -168,6 +170,16 @@ TEST(CachePrepTest, AnErrorBecomesOneConsoleLineAndIsSwallowed) {
         {"not a std::exception", [](WorkflowFixture& f, BootWorkflow&) {
              f.packages->onStep = [](const std::string& s) { if (s == "CheckPackageStatus") throw 42; };
          }, "CachePrep error: unknown error\n"},
+        // A file-system error of the standard library that slipped through is told in the
+        // system's words, without the library's wording or type name.
+        {"standard file-system error", [](WorkflowFixture& f, BootWorkflow&) {
+             f.packages->status = PackageStatus::InstallRequired;
+             f.packages->onStep = [](const std::string& s) {
+                 if (s == "InstallPackages")
+                     throw std::filesystem::filesystem_error("cannot create directories", std::filesystem::path("GameCache"),
+                                                             std::make_error_code(std::errc::permission_denied));
+             };
+         }, "CachePrep error: bs::AccessDeniedError: Access to the path 'GameCache' is denied.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/errors.hpp"
@@ -175,7 +176,9 @@ TEST_F(MetadataHandlerTest, SaveFolderFollowsItsBase) {
 TEST_F(MetadataHandlerTest, RuntimeFolderThatCannotBeCreatedIsAnError) {
     WriteBytes(RuntimeRoot() / "blocker", "a file where a folder should be");
     M().BootInfo->NwjsFolderId = "blocker/game-runtime";
-    EXPECT_THROW(handler_.GetBrowserUserDataRoot(), fs::filesystem_error);
+    EXPECT_THAT([&] { handler_.GetBrowserUserDataRoot(); },
+                ::testing::ThrowsMessage<IoError>("Cannot create '" + Utf8FromPath(RuntimeRoot() / "blocker") +
+                                                  "' because a file or directory with the same name already exists."));
 }
 
 TEST_F(MetadataHandlerTest, NullNestedRecordsAreReportedNotDereferenced) {

@@ -1,4 +1,5 @@
-// The file source: contents, the error of each kind of failed open (path in UTF-8), and stop.
+// The file source: contents, the error of each kind of failed open or read (path in UTF-8), and
+// stop.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include "io/file_source.hpp"
 #include "scratch_environment.hpp"
 #include "test_files.hpp"
+#include "test_os.hpp"
 #include "test_sources.hpp"
 
 namespace bs::io {
@@ -52,6 +54,24 @@ TEST_F(FileSourceTest, EachOpenFailureHasItsText) {
                 ThrowsMessage<NotFoundError>("Could not find a part of the path '" + Utf8(throughFile) + "'."));
     EXPECT_THAT(Opening(Root()),
                 ThrowsMessage<AccessDeniedError>("Access to the path '" + Utf8(Root()) + "' is denied."));
+}
+
+// A read the system refuses fails with the system's reason and the file's path. Linux: the memory
+// of the reading process as a file, whose first page is never mapped, so reading it fails.
+TEST_F(FileSourceTest, AFailedReadHasItsText) {
+    const fs::path unreadable = "/proc/self/mem";
+    std::error_code error;
+    if (!fs::is_regular_file(unreadable, error)) GTEST_SKIP() << "no /proc/self/mem here, a file whose reads fail";
+    FileSource source(unreadable);
+    std::byte bytes[16];
+    const std::string failed = "Read '" + Utf8(unreadable) + "' failed: ";
+    if (bs::test::RunsUnderWine()) {
+        // Wine reads the host's file and reports its EIO as a Windows error, in the system's words.
+        EXPECT_THAT([&] { source.Read(bytes); }, ThrowsMessage<IoError>(::testing::StartsWith(failed)));
+        return;
+    }
+    EXPECT_THAT([&] { source.Read(bytes); },
+                ThrowsMessage<IoError>(failed + std::make_error_code(std::errc::io_error).message() + "."));
 }
 
 TEST_F(FileSourceTest, ARequestedStopEndsTheNextRead) {

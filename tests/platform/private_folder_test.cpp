@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "common/errors.hpp"
-#include "platform/private_folder.hpp"
+#include "platform/folder.hpp"
 #include "scratch_environment.hpp"
 #include "test_os.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "common/text.hpp"
 #include "platform/known_folders.hpp"
-#include "platform/private_folder.hpp"
+#include "platform/folder.hpp"
 #include "platform/ui_language.hpp"
 #include "scratch_environment.hpp"
 #include "test_files.hpp"

@@ -292,6 +292,16 @@ bool RunsUnderWine() {
 #endif
 }
 
+std::optional<std::string> MissingDriveRoot() {
+#ifdef _WIN32
+    const DWORD taken = GetLogicalDrives();
+    for (char letter = 'D'; letter <= 'Y'; ++letter) {
+        if ((taken & (1u << (letter - 'A'))) == 0) return std::string(1, letter) + ":\\";
+    }
+#endif
+    return std::nullopt;
+}
+
 #ifdef _WIN32
 namespace {
 

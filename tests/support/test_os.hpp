@@ -70,6 +70,10 @@ std::shared_ptr<void> HoldAgainstDeletion(const std::filesystem::path& file);
 // True when the tests run under Wine rather than on Windows itself.
 bool RunsUnderWine();
 
+// The root (such as E:\) of a drive letter that no drive has, for paths on a missing drive; nullopt
+// where paths have no drive letters (POSIX) or every letter is taken.
+std::optional<std::string> MissingDriveRoot();
+
 // Makes `culture` ("el-GR", "en-US") the display language the code under test reads, for this
 // process, and returns what to pass back later to undo it. POSIX: LC_ALL (the returned value is
 // its old one, "" for unset). Windows keeps one display language per user, which a test must not

@@ -81,7 +81,7 @@ void BootWorkflow::Run(std::stop_token stop) {
         if (!stop.stop_requested()) {
             WriteConsoleLine(ErrorText(error));
             try {
-                vm_.ErrorBox(error.what(), dialogs.get());
+                vm_.ErrorBox(ErrorMessage(error), dialogs.get());
             } catch (...) {
                 WriteConsoleLine(CurrentErrorText());
             }

@@ -64,7 +64,7 @@ void BootWorkflow::OnGameExited() {
         // The run still ends: the player is told, rather than left with a hidden, idle program.
         WriteConsoleLine(ErrorText(error));
         try {
-            vm_.ErrorBox(error.what());
+            vm_.ErrorBox(ErrorMessage(error));
         } catch (...) {
             WriteConsoleLine(CurrentErrorText());
         }

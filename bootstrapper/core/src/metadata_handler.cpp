@@ -4,6 +4,7 @@
 
 #include "core/utilities_metadata.hpp"
 #include "core/utilities_paths.hpp"
+#include "platform/folder.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/paths.hpp"
 #include "platform/program_folder.hpp"
@@ -93,10 +94,7 @@ std::array<std::string, 2> MetadataHandler::GetSaveFileNameParts() const {
 std::string MetadataHandler::GetBrowserUserDataRoot() const {
     const auto& boot = Require(manifest_->BootInfo, "boot settings");
     const std::string root = JoinPath({platform::RuntimeDataFolder(), Relative(boot.NwjsFolderId)});
-    const auto folder = PathFromUtf8(root);
-    if (!std::filesystem::is_directory(folder)) {
-        std::filesystem::create_directories(folder);
-    }
+    platform::CreateFolder(root);
     return root;
 }
 

@@ -4,6 +4,7 @@
 #include "core/package_manager.hpp"
 #include "core/utilities_paths.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/os_error.hpp"
 #include "platform/paths.hpp"
 #include "platform/remove_tree.hpp"
 
@@ -12,7 +13,10 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path Resolved(const std::string& path) {
-    return fs::weakly_canonical(PathFromUtf8(path)).lexically_normal();
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(PathFromUtf8(path), error);
+    if (error) platform::ThrowOsError(error, "Resolve", PathFromUtf8(path));
+    return resolved.lexically_normal();
 }
 
 // True when `inner` is `outer` or lies below it (path elements compared by the system's rule for
@@ -57,12 +61,15 @@ void PackageManager::DeleteCache() {
     }
     platform::RemoveTree(JoinPath({installFolder_, "GameData"}));
     const fs::path list = folder / ListFileName;
-    if (fs::symlink_status(list, error).type() == fs::file_type::regular) {
-        fs::remove(list);
+    if (fs::symlink_status(list, error).type() == fs::file_type::regular && !fs::remove(list, error) && error) {
+        platform::ThrowOsError(error, "Delete", list, platform::PathRole::File);
     }
-    if (InstallFolderIsOwned() && fs::is_empty(folder)) {
-        fs::remove(folder);
+    if (!InstallFolderIsOwned()) {
+        return;
     }
+    const bool empty = fs::is_empty(folder, error);
+    if (error) platform::ThrowOsError(error, "List folder", folder);
+    if (empty && !fs::remove(folder, error) && error) platform::ThrowOsError(error, "Delete", folder);
 }
 
 } // namespace bs::core

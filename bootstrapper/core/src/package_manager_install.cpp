@@ -1,5 +1,4 @@
 #include <exception>
-#include <filesystem>
 #include <vector>
 
 #include "common/errors.hpp"
@@ -9,7 +8,7 @@
 #include "core/utilities_paths.hpp"
 #include "package/package_reader.hpp"
 #include "package/package_utilities.hpp"
-#include "platform/private_folder.hpp"
+#include "platform/folder.hpp"
 #include "utilities_parallel.hpp"
 #include "utilities_require.hpp"
 
@@ -58,13 +57,12 @@ void PackageManager::ExtractPackage(const std::string& packagePath, const packag
 }
 
 void PackageManager::InstallPackages(std::stop_token stop) {
-    const auto folder = PathFromUtf8(installFolder_);
     if (temporaryOrPackaged_) {
         // The folder of this run or of this packaged application alone: it holds the decrypted
         // game data, so no other user of the machine may read it.
         platform::CreatePrivateFolder(installFolder_);
-    } else if (!std::filesystem::is_directory(folder)) {
-        std::filesystem::create_directories(folder);
+    } else {
+        platform::CreateFolder(installFolder_);
     }
     const auto& packages = detail::Require(catalog_->BaseContent, "base package list");
     auto& installed = RequireLoadedList(installed_);

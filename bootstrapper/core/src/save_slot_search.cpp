@@ -38,14 +38,25 @@ int ParseSlot(const std::string& digits) {
 }
 
 // The listing of the save folder; a folder that is missing or cannot be listed fails with the
-// platform's error for that folder.
-fs::directory_iterator ListFolder(const std::string& folder) {
+// platform's error for that folder, whether opening or reading it fails.
+fs::directory_iterator ListFolder(const fs::path& folder) {
     std::error_code error;
-    fs::directory_iterator listing(PathFromUtf8(folder), error);
-    if (error) {
-        platform::ThrowOsError(error, "List folder", PathFromUtf8(folder), platform::PathRole::Folder);
-    }
+    fs::directory_iterator listing(folder, error);
+    if (error) platform::ThrowOsError(error, "List folder", folder);
     return listing;
+}
+
+void NextEntry(fs::directory_iterator& listing, const fs::path& folder) {
+    std::error_code error;
+    listing.increment(error);
+    if (error) platform::ThrowOsError(error, "List folder", folder);
+}
+
+fs::file_time_type LastWriteTime(const fs::path& file) {
+    std::error_code error;
+    const fs::file_time_type time = fs::last_write_time(file, error);
+    if (error) platform::ThrowOsError(error, "Read the time of", file, platform::PathRole::File);
+    return time;
 }
 
 struct SaveCandidate {
@@ -59,7 +70,7 @@ std::optional<fs::file_time_type> AutoSaveTime(const SaveSlotQuery& query) {
     if (!fs::is_regular_file(path, error)) {
         return std::nullopt;
     }
-    return fs::last_write_time(path);
+    return LastWriteTime(path);
 }
 
 } // namespace
@@ -71,16 +82,19 @@ int FindLatestSaveSlot(const SaveSlotQuery& query) {
         throw ArgumentError("The value cannot be an empty string. (Parameter 'path')");
     }
     std::optional<SaveCandidate> newest;
-    for (const auto& entry : ListFolder(query.SaveFolder)) {
-        if (!entry.is_regular_file()) {
-            continue;
+    const fs::path folder = PathFromUtf8(query.SaveFolder);
+    for (fs::directory_iterator listing = ListFolder(folder), end; listing != end; NextEntry(listing, folder)) {
+        const fs::directory_entry& entry = *listing;
+        std::error_code error;
+        if (!entry.is_regular_file(error)) {
+            continue;  // a folder, or an entry gone since the listing
         }
         const std::string name = Utf8FromPath(entry.path().filename());
         std::smatch match;
         if (!std::regex_match(name, match, pattern)) {
             continue;
         }
-        const SaveCandidate candidate{fs::last_write_time(entry.path()), ParseSlot(match[1].str())};
+        const SaveCandidate candidate{LastWriteTime(entry.path()), ParseSlot(match[1].str())};
         if (!newest || candidate.LastWrite > newest->LastWrite) {
             newest = candidate;
         }

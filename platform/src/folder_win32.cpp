@@ -1,4 +1,4 @@
-#include "platform/private_folder.hpp"
+#include "platform/folder.hpp"
 
 #include <windows.h>
 
@@ -55,36 +55,50 @@ private:
     SECURITY_ATTRIBUTES attributes_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
 };
 
+enum class Links { Follow, Refuse };
+
 // Creates `path` unless a folder is there already; missing parents first, with the rules they
-// inherit; `path` itself with `rules` (none: inherited).
-void MakeFolder(const std::wstring& path, SECURITY_ATTRIBUTES* rules) {
+// inherit; `path` itself with `rules` (none: inherited). OS errors name `shown`, the folder the
+// caller asked for; a file in the way is named itself.
+void MakeFolder(const std::wstring& path, SECURITY_ATTRIBUTES* rules, Links links, const std::wstring& shown) {
     if (CreateDirectoryW(path.c_str(), rules)) return;
     DWORD error = GetLastError();
     if (error == ERROR_PATH_NOT_FOUND) {
         const size_t slash = path.find_last_of(L"\\/", path.find_last_not_of(L"\\/"));
         if (slash != std::wstring::npos && !IsRoot(path.substr(0, slash + 1))) {
-            MakeFolder(path.substr(0, slash), nullptr);
+            MakeFolder(path.substr(0, slash), nullptr, Links::Follow, shown);
             if (CreateDirectoryW(path.c_str(), rules)) return;
             error = GetLastError();
         }
     }
     if (error == ERROR_ALREADY_EXISTS) {
         const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-            return;
-        throw detail::NotAFolderError(detail::Narrow(path));
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 || links == Links::Follow) return;
+            throw detail::NotAFolderError(detail::Narrow(path));
+        }
+        throw NameAlreadyTaken(detail::Narrow(path));
     }
-    detail::ThrowWin32Error(error, "Create folder", detail::Narrow(path));
+    detail::ThrowWin32Error(error, "Create folder", detail::Narrow(shown));
+}
+
+std::wstring WithoutTrailingSeparators(std::string_view path) {
+    std::wstring folder = detail::Widen(path);
+    while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    return folder;
 }
 
 } // namespace
 
+void CreateFolder(std::string_view path) {
+    const std::wstring folder = WithoutTrailingSeparators(path);
+    MakeFolder(folder, nullptr, Links::Follow, folder);
+}
+
 void CreatePrivateFolder(std::string_view path) {
-    std::wstring folder = detail::Widen(path);
-    while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    const std::wstring folder = WithoutTrailingSeparators(path);
     UserOnlyRules rules;
-    MakeFolder(folder, rules.Attributes());
+    MakeFolder(folder, rules.Attributes(), Links::Refuse, folder);
 }
 
 } // namespace bs::platform
