@@ -61,7 +61,7 @@ TEST(BootWorkflowTest, ErrorsOfTheSteps_GoToConsoleBoxAndShutdown) {
              };
          },
          "bs::AccessDeniedError: Access to the path 'GameCache' is denied.",
-         "Access to the path 'GameCache' is denied.", false},
+         "Access to the path 'GameCache' is denied.", true}, // the rebuild deleted it before installing
         {"prebuild meets a standard error without a path", 2,
          [](WorkflowFixture& f) {
              f.packages->status = PackageStatus::InstallRequired;
