@@ -28,8 +28,7 @@ TarEntryKind KindOf(archive_entry* entry, char flag) {
     if (!IsNamedTypeFlag(flag)) {
         return TarEntryKind::Other;
     }
-    // The wide form answers where the narrow one cannot be made under the archive locale.
-    if (archive_entry_hardlink(entry) != nullptr || archive_entry_hardlink_w(entry) != nullptr) {
+    if (archive_entry_hardlink(entry) != nullptr) {
         return TarEntryKind::HardLink;
     }
     switch (archive_entry_filetype(entry)) {
