@@ -28,7 +28,9 @@ TarEntryKind KindOf(archive_entry* entry, char flag) {
     if (!IsNamedTypeFlag(flag)) {
         return TarEntryKind::Other;
     }
-    if (archive_entry_hardlink(entry) != nullptr) {
+    // On Windows libarchive keeps a PAX target in wide form, whose narrow form the locale may not
+    // hold: either form marks a hard link.
+    if (archive_entry_hardlink(entry) != nullptr || archive_entry_hardlink_w(entry) != nullptr) {
         return TarEntryKind::HardLink;
     }
     switch (archive_entry_filetype(entry)) {
