@@ -34,7 +34,34 @@ bool NextCodePoint(std::string_view s, size_t& pos, char32_t& out) {
     return true;
 }
 
+// The length of the well-formed UTF-8 sequence at `pos`, or 0.
+std::size_t WellFormedLength(std::string_view s, std::size_t pos) {
+    const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(s[pos + i]); };
+    const std::uint8_t lead = at(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    std::uint8_t low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; }
+    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; low = lead == 0xE0 ? 0xA0 : 0x80; high = lead == 0xED ? 0x9F : 0xBF; }
+    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; low = lead == 0xF0 ? 0x90 : 0x80; high = lead == 0xF4 ? 0x8F : 0xBF; }
+    else return 0;
+    if (s.size() - pos < length || at(1) < low || at(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if ((at(i) & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
+
 } // namespace
+
+bool IsValidUtf8(std::string_view text) noexcept {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = WellFormedLength(text, pos);
+        if (length == 0) return false;
+        pos += length;
+    }
+    return true;
+}
 
 bool IsBlank(std::string_view text) noexcept {
     size_t pos = 0;

@@ -11,6 +11,7 @@
 
 #include "common/errors.hpp"
 #include "entry_name.hpp"
+#include "pax_path.hpp"
 
 namespace bs::package {
 namespace {
@@ -27,7 +28,9 @@ TarEntryKind KindOf(archive_entry* entry, char flag) {
     if (!IsNamedTypeFlag(flag)) {
         return TarEntryKind::Other;
     }
-    if (archive_entry_hardlink(entry) != nullptr) {
+    // On Windows libarchive keeps a PAX target in wide form, whose narrow form the locale may not
+    // hold: either form marks a hard link.
+    if (archive_entry_hardlink(entry) != nullptr || archive_entry_hardlink_w(entry) != nullptr) {
         return TarEntryKind::HardLink;
     }
     switch (archive_entry_filetype(entry)) {
@@ -47,9 +50,8 @@ ArchiveInput::ArchiveInput(io::ReadAheadSource& source) : source_(source), archi
     if (archive_ == nullptr) {
         throw std::bad_alloc();
     }
-    const platform::Utf8ThreadLocale::Scope utf8(utf8_); // the name conversion is chosen here
+    const platform::ArchiveLocale::Scope locale(locale_);
     archive_read_support_format_tar(archive_);
-    archive_read_set_format_option(archive_, "tar", "hdrcharset", "UTF-8");
 }
 
 ArchiveInput::~ArchiveInput() { archive_read_free(archive_); }
@@ -57,11 +59,14 @@ ArchiveInput::~ArchiveInput() { archive_read_free(archive_); }
 la_ssize_t ArchiveInput::ReadCallback(struct archive* a, void* self, const void** out) {
     auto* me = static_cast<ArchiveInput*>(self);
     try {
+        // The block given up now may hold the start of the header run being read, or of the next
+        // one: what libarchive has not consumed yet is kept.
+        const la_int64_t consumed = std::max<la_int64_t>(archive_filter_bytes(a, 0), 0);
+        me->handed_.KeepFrom(me->headerStart_.value_or(static_cast<std::uint64_t>(consumed)));
         const std::span<const std::byte> block = me->source_.NextBlock();
         *out = block.data();
-        me->delivered_ += block.size();
         me->sourceEnded_ = block.empty();
-        me->block_ = block;
+        me->handed_.Hand(block);
         me->KeepTail(block);
         return static_cast<la_ssize_t>(block.size());
     } catch (...) {
@@ -78,7 +83,7 @@ void ArchiveInput::KeepTail(std::span<const std::byte> block) {
 }
 
 bool ArchiveInput::AllConsumedAtTheEnd() const {
-    return sourceEnded_ && !sourceError_ && static_cast<std::uint64_t>(archive_filter_bytes(archive_, 0)) == delivered_;
+    return sourceEnded_ && !sourceError_ && static_cast<std::uint64_t>(archive_filter_bytes(archive_, 0)) == handed_.Delivered();
 }
 
 bool ArchiveInput::EndBlockConsumed(std::int64_t headerStart) const {
@@ -89,10 +94,10 @@ bool ArchiveInput::EndBlockConsumed(std::int64_t headerStart) const {
     // libarchive reports the end with bytes left unread only after a zero block; when it consumed
     // everything it was given, the last block it consumed tells an end block from a header that
     // simply had nothing after it.
-    if (static_cast<std::uint64_t>(consumed) < delivered_) {
+    if (static_cast<std::uint64_t>(consumed) < handed_.Delivered()) {
         return true;
     }
-    return delivered_ >= tail_.size() &&
+    return handed_.Delivered() >= tail_.size() &&
            std::all_of(tail_.begin(), tail_.end(), [](std::byte b) { return b == std::byte{0}; });
 }
 
@@ -100,9 +105,9 @@ char ArchiveInput::TypeFlag(archive_entry* entry) const {
     // libarchive keeps no type flag, but it has just consumed the entry's header block, which
     // lies whole in the block last handed to it (blocks are whole numbers of 512-byte records).
     const auto end = static_cast<std::uint64_t>(archive_filter_bytes(archive_, 0));
-    const std::uint64_t blockStart = delivered_ - block_.size();
-    if (end >= blockStart + 512 && end <= delivered_) {
-        return static_cast<char>(block_[end - 512 - blockStart + TypeFlagOffset]);
+    const std::uint64_t blockStart = handed_.BlockStart();
+    if (end >= blockStart + 512 && end <= handed_.Delivered()) {
+        return static_cast<char>(handed_.Block()[end - 512 - blockStart + TypeFlagOffset]);
     }
     return archive_entry_filetype(entry) == AE_IFDIR ? '5' : '0'; // not reached: trust libarchive
 }
@@ -121,10 +126,10 @@ void ArchiveInput::Fail() {
 }
 
 std::optional<TarEntryHeader> ArchiveInput::Next() {
-    const platform::Utf8ThreadLocale::Scope utf8(utf8_);
+    const platform::ArchiveLocale::Scope locale(locale_);
     if (!opened_) {
         if (archive_read_open(archive_, this, nullptr, &ArchiveInput::ReadCallback, nullptr) != ARCHIVE_OK) {
-            if (!sourceError_ && delivered_ < 512) {
+            if (!sourceError_ && handed_.Delivered() < 512) {
                 throw InvalidDataError(EndOfStream); // not even one whole header block
             }
             Fail();
@@ -137,7 +142,9 @@ std::optional<TarEntryHeader> ArchiveInput::Next() {
     // only a consumed end-of-archive block makes it one.
     const la_int64_t before = archive_filter_bytes(archive_, 0);
     archive_entry* entry = nullptr;
+    headerStart_ = static_cast<std::uint64_t>(before);
     const int result = archive_read_next_header(archive_, &entry);
+    headerStart_.reset();
     if (result == ARCHIVE_EOF) {
         // The archive ends at its first zero block; an error met while libarchive looked past it
         // for a second one belongs to what follows the archive and is never reported.
@@ -152,7 +159,8 @@ std::optional<TarEntryHeader> ArchiveInput::Next() {
     if (result != ARCHIVE_OK) {
         Fail();
     }
-    std::optional<std::string> name = EntryName(entry);
+    const auto end = static_cast<std::uint64_t>(archive_filter_bytes(archive_, 0));
+    std::optional<std::string> name = EntryName(entry, PaxPath(handed_.Range(static_cast<std::uint64_t>(before), end)));
     if (!name) {
         throw InvalidDataError("The entry name is not valid UTF-8.");
     }

@@ -1,7 +1,8 @@
 #pragma once
-// libarchive's tar reader (tar format only, no filters, UTF-8 names) over a read-ahead source,
-// whose blocks the read callback hands over without copying. Used by one thread at a time. Any
-// warning is an error: a name libarchive could not take whole is never handed on shortened.
+// libarchive's tar reader (tar format only, no filters) over a read-ahead source, whose blocks the
+// read callback hands over without copying. Names come as the archive spells them, in UTF-8. Used
+// by one thread at a time. Any warning is an error: a name libarchive could not take whole is
+// never handed on shortened.
 #include <archive.h>
 
 #include <array>
@@ -11,7 +12,8 @@
 #include <vector>
 
 #include "io/read_ahead_source.hpp"
-#include "platform/thread_locale.hpp"
+#include "handed_bytes.hpp"
+#include "platform/archive_locale.hpp"
 #include "package/tar_reader.hpp"
 
 struct archive_entry;
@@ -45,12 +47,12 @@ private:
     bool AllConsumedAtTheEnd() const;
 
     io::ReadAheadSource& source_;
-    platform::Utf8ThreadLocale utf8_;
+    platform::ArchiveLocale locale_;
     struct archive* archive_ = nullptr;
     std::exception_ptr sourceError_;
-    std::uint64_t delivered_ = 0;
+    HandedBytes handed_;
     std::array<std::byte, 512> tail_{}; // the last bytes handed to libarchive
-    std::span<const std::byte> block_;  // the block last handed to libarchive
+    std::optional<std::uint64_t> headerStart_; // where the header read in progress began
     bool sourceEnded_ = false;
     bool opened_ = false;
 };

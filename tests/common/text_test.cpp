@@ -15,3 +15,20 @@ TEST(IsBlank, OtherTextIsNotBlank) {
         EXPECT_FALSE(bs::IsBlank(text)) << text;
     }
 }
+
+TEST(IsValidUtf8, WellFormedTextIsValid) {
+    for (const char* text : {"", "plain", "e\xCC\x81", "\xC3\xA9", "\xE2\x82\xAC", "\xEF\xBF\xBF", "\xF0\x9F\x8E\xAE",
+                             "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF"}) {
+        EXPECT_TRUE(bs::IsValidUtf8(text)) << text;
+    }
+}
+
+TEST(IsValidUtf8, IllFormedTextIsNot) {
+    // A lone Latin-1 byte, cut sequences, stray continuation bytes, overlong forms, UTF-16
+    // surrogates and code points past U+10FFFF.
+    for (const char* text : {"caf\xE9", "\xC3", "\xE2\x82", "\xF0\x9F\x8E", "\x80", "a\xBF", "\xC0\xAF", "\xC1\xBF",
+                             "\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80",
+                             "\xF5\x80\x80\x80", "\xFF", "\xC3\xA9\xC3"}) {
+        EXPECT_FALSE(bs::IsValidUtf8(text)) << text;
+    }
+}

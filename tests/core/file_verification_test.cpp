@@ -7,10 +7,12 @@
 #include "core/file_verification.hpp"
 #include "core/utilities_metadata.hpp"
 #include "data/pellmoor_utilities.hpp"
+#include "package/package_utilities.hpp"
 #include "scratch_environment.hpp"
 #include "test_files.hpp"
 #include "test_os.hpp"
 #include "tools/metadata_writer.hpp"
+#include "tools/package_writer.hpp"
 
 namespace bs::core {
 namespace {
@@ -185,6 +187,28 @@ TEST_F(CacheIntegrity, MissingOrBrokenCatalogIsAnError) {
     EXPECT_THROW(CheckCacheIntegrity(cache_.string()), NotFoundError);
     tools::WriteRawFile(cache_ / "GameData" / "FileCatalog.pmfc2", std::string(40, 'x'));
     EXPECT_THROW(CheckCacheIntegrity(cache_.string()), Error);
+}
+
+// The cache as the packages unpack it holds each name as the package spells it, so the catalog's
+// names (listed as spelled) find their files: a letter written decomposed, as macOS writes
+// accents, and the same letter precomposed are two files, in every header form.
+TEST_F(CacheIntegrity, UnpackedNamesAreFoundAsTheCatalogSpellsThem) {
+    const std::string decomposed = "Cafe\xCC\x81/menu.txt";
+    const std::string composed = "Caf\xC3\xA9/menu.txt";
+    WriteBytes(Root() / "decomposed", "decomposed");
+    WriteBytes(Root() / "composed", "composed");
+    const std::string json = R"({"catalog":[{"fileName":")" + decomposed + R"(","fileHash":")" +
+                             HashOf(Root() / "decomposed") + R"("},{"fileName":")" + composed +
+                             R"(","fileHash":")" + HashOf(Root() / "composed") + R"("}]})";
+    for (const tools::TarFormat format : {tools::TarFormat::Pax, tools::TarFormat::Gnu, tools::TarFormat::Ustar}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        fs::remove_all(cache_);
+        tools::WritePackage({tools::FileEntry(decomposed, "decomposed"), tools::FileEntry(composed, "composed")},
+                            Root() / "base.pkg", "", "", format);
+        package::PackageUtilities::DecompressPackageToFolderAsync(Root() / "base.pkg", cache_ / "GameData", "", "");
+        WriteCatalog(json);
+        EXPECT_EQ(Value(CheckCacheIntegrity(cache_.string())), 0);
+    }
 }
 
 } // namespace

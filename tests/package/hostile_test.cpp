@@ -103,6 +103,8 @@ TEST_F(HostileTest, RefusedKindsEndTheUnpackingWithTheirMessages) {
     struct Case { TarEntrySpec entry; const char* message; };
     const Case cases[] = {
         {{.Name = "hard", .Type = '1', .LinkName = "before.txt"}, "Entry type 'HardLink' not supported for extraction."},
+        // A target beyond Latin-1, in a PAX record: libarchive keeps it in wide form on Windows.
+        {{.Name = "hard-greek", .Type = '1', .LinkName = "\xCE\x95\xCE\xBB.txt"}, "Entry type 'HardLink' not supported for extraction."},
         {{.Name = "soft", .Type = '2', .LinkName = "/etc/passwd"}, "Entry type 'SymbolicLink' not supported for extraction."},
         {{.Name = "chr", .Type = '3'}, "Creating block or character device files is not supported on the current platform."},
         {{.Name = "blk", .Type = '4'}, "Creating block or character device files is not supported on the current platform."},

@@ -41,6 +41,8 @@ bool IsAscii(const std::string& text) {
     return true;
 }
 
+} // namespace
+
 std::string PaxRecord(const std::string& key, const std::string& value) {
     const std::string body = " " + key + "=" + value + "\n";
     std::size_t length = body.size() + 1;
@@ -49,8 +51,6 @@ std::string PaxRecord(const std::string& key, const std::string& value) {
     }
     return std::to_string(length) + body;
 }
-
-} // namespace
 
 void TarWriter::Data(std::string_view data) {
     out_.append(data);
@@ -104,8 +104,7 @@ TarWriter& TarWriter::Add(const TarEntrySpec& entry) {
             Data(entry.LinkName + '\0');
         }
         if (name.size() > 100) {
-            Header("././@LongLink", 'L', name.size() + 1, meta, {}, {});
-            Data(name + '\0');
+            AddLongName(name);
         }
         name = name.substr(0, 100);
     } else if (!fits) {
@@ -127,6 +126,13 @@ TarWriter& TarWriter::AddRawPaxHeader(const std::string& records) {
     TarEntrySpec meta;
     Header("PaxHeaders/x", 'x', records.size(), meta, {}, {});
     Data(records);
+    return *this;
+}
+
+TarWriter& TarWriter::AddLongName(const std::string& name) {
+    TarEntrySpec meta;
+    Header("././@LongLink", 'L', name.size() + 1, meta, {}, {});
+    Data(name + '\0');
     return *this;
 }
 

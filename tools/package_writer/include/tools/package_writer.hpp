@@ -33,6 +33,8 @@ public:
     TarWriter& AddPaxGlobal(const std::vector<std::pair<std::string, std::string>>& records);
     // A PAX extended header with the given raw record text before the next entry.
     TarWriter& AddRawPaxHeader(const std::string& records);
+    // A GNU 'L' entry naming the next entry.
+    TarWriter& AddLongName(const std::string& name);
     TarWriter& AddRaw(std::string_view bytes);
     // The end-of-archive blocks (two by default).
     TarWriter& End(int zeroBlocks = 2);
@@ -46,6 +48,9 @@ private:
     TarFormat format_;
     std::string out_;
 };
+
+// One PAX record, "<length> <key>=<value>\n".
+std::string PaxRecord(const std::string& key, const std::string& value);
 
 // Shorthands for the common entries.
 TarEntrySpec FileEntry(std::string name, std::string data, std::int64_t modificationTime = 1700000000);

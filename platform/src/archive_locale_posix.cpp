@@ -1,28 +1,28 @@
 #include <locale.h>
 
-#include "platform/thread_locale.hpp"
+#include "platform/archive_locale.hpp"
 
 namespace bs::platform {
 
-Utf8ThreadLocale::Utf8ThreadLocale() {
+ArchiveLocale::ArchiveLocale() {
     locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     locale_ = utf8 != static_cast<locale_t>(0) ? utf8 : nullptr;
 }
 
-Utf8ThreadLocale::~Utf8ThreadLocale() {
+ArchiveLocale::~ArchiveLocale() {
     if (locale_ != nullptr) {
         ::freelocale(static_cast<locale_t>(locale_));
     }
 }
 
-Utf8ThreadLocale::Scope::Scope(const Utf8ThreadLocale& locale) {
+ArchiveLocale::Scope::Scope(const ArchiveLocale& locale) {
     if (locale.locale_ != nullptr) {
         previous_ = ::uselocale(static_cast<locale_t>(locale.locale_));
         active_ = true;
     }
 }
 
-Utf8ThreadLocale::Scope::~Scope() {
+ArchiveLocale::Scope::~Scope() {
     if (active_) {
         ::uselocale(static_cast<locale_t>(previous_));
     }
