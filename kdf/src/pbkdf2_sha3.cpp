@@ -12,6 +12,12 @@
 // outer sponge state; every later iteration hashes one 64-byte value, which with its padding fits
 // one 72-byte rate block, so an iteration costs exactly two permutations.
 
+#if defined(_MSC_VER)
+#define BS_KDF_NOINLINE __declspec(noinline)
+#else
+#define BS_KDF_NOINLINE __attribute__((noinline))
+#endif
+
 namespace bs::kdf {
 namespace {
 
@@ -92,6 +98,28 @@ void DeriveBlock(const HmacKey& key, std::span<const std::byte> salt, std::uint3
     OPENSSL_cleanse(&t, sizeof t);
 }
 
+// Derives into `out` from arguments already checked. Kept out of line, so that everything the
+// derivation puts on the stack lies below its caller's frame, where WipeStack then reaches.
+BS_KDF_NOINLINE void Derive(KeccakForm form, std::span<const std::byte> password,
+                            std::span<const std::byte> salt, int iterations, std::span<std::byte> out) {
+    const HmacKey key(form, password);
+    for (std::size_t offset = 0; offset < out.size(); offset += kSha3DigestSize) {
+        const auto index = static_cast<std::uint32_t>(offset / kSha3DigestSize + 1);
+        DeriveBlock(key, salt, index, iterations,
+                    out.subspan(offset, std::min(kSha3DigestSize, out.size() - offset)));
+    }
+}
+
+// Clears the stack below its caller's frame. The permutations' frames hold copies of the states
+// they permute (the key states among them), in their locals and in the registers they save, and a
+// first call through the dynamic linker saves the whole register file there too; only clearing
+// the stack after them reaches those. The derivation reaches about 2 KiB deep in an optimised
+// build, the first call about 4.5 KiB: the area leaves room for unoptimised and sanitizer builds.
+BS_KDF_NOINLINE void WipeStack() {
+    unsigned char area[16 * 1024];
+    OPENSSL_cleanse(area, sizeof area);
+}
+
 } // namespace
 
 void Pbkdf2HmacSha3_512(std::span<const std::byte> password, std::span<const std::byte> salt,
@@ -105,12 +133,8 @@ void Pbkdf2HmacSha3_512(KeccakForm form, std::span<const std::byte> password,
     if (!out.empty() && (out.size() - 1) / kSha3DigestSize >= 0xffffffffULL)
         throw ArgumentError("The derived key is too long.");
     if (!KeccakFormRuns(form)) throw ArgumentError("This processor cannot run that Keccak form.");
-    const HmacKey key(form, password);
-    for (std::size_t offset = 0; offset < out.size(); offset += kSha3DigestSize) {
-        const auto index = static_cast<std::uint32_t>(offset / kSha3DigestSize + 1);
-        DeriveBlock(key, salt, index, iterations,
-                    out.subspan(offset, std::min(kSha3DigestSize, out.size() - offset)));
-    }
+    Derive(form, password, salt, iterations, out);
+    WipeStack();
 }
 
 } // namespace bs::kdf
