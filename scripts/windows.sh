@@ -86,6 +86,6 @@ wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /
 # with the time limit it was registered with.
 status=0
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900 \
-  -R '^(support|common|io|data|package|package_kdf|platform|kdf|core|app|app_startup)_tests$|^app_screenshot_|^e2e_tests\.' || status=$?
+  -R '^(support|common|io|data|package|platform|kdf|core|app|app_startup)_tests$|^app_screenshot_|^e2e_tests\.' || status=$?
 echo "windows: tests ended with $status ($((SECONDS - start)) s)"
 exit $status

@@ -1,8 +1,8 @@
 // Times one 32-byte metadata key derivation (600000 iterations): ours, OpenSSL's
 // PKCS5_PBKDF2_HMAC, the floor of 2 x 600000 bare Keccak-f[1600] permutations (ours), and as many
 // permutations inside OpenSSL's SHA3-512.
-#include "data/keccak.hpp"
-#include "data/pbkdf2_sha3.hpp"
+#include "kdf/keccak.hpp"
+#include "kdf/pbkdf2_sha3.hpp"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -32,14 +32,14 @@ void Ours(benchmark::State& state) {
     std::array<std::byte, 32> key{};
     const auto password = std::as_bytes(std::span(kPassword));
     const auto salt = std::as_bytes(std::span(kSalt));
-    bs::data::Pbkdf2HmacSha3_512(password, salt, kIterations, key);
+    bs::kdf::Pbkdf2HmacSha3_512(password, salt, kIterations, key);
     static const auto expected = OpenSslKey();
     if (std::memcmp(key.data(), expected.data(), key.size()) != 0) {
         state.SkipWithError("key differs from OpenSSL's");
         return;
     }
     for (auto _ : state) {
-        bs::data::Pbkdf2HmacSha3_512(password, salt, kIterations, key);
+        bs::kdf::Pbkdf2HmacSha3_512(password, salt, kIterations, key);
         benchmark::DoNotOptimize(key);
     }
 }
@@ -49,10 +49,10 @@ void OpenSsl(benchmark::State& state) {
 }
 
 void Floor(benchmark::State& state) {
-    bs::data::KeccakState lanes{};
+    bs::kdf::KeccakState lanes{};
     for (auto _ : state) {
         for (int i = 0; i < 2 * kIterations; ++i) {
-            bs::data::KeccakF1600(lanes);
+            bs::kdf::KeccakF1600(lanes);
             benchmark::ClobberMemory();
         }
         benchmark::DoNotOptimize(lanes);

@@ -2,10 +2,10 @@
 
 #include "common/errors.hpp"
 #include "data/metadata_key_prefetch.hpp"
-#include "data/pbkdf2_sha3.hpp"
 #include "io/aes_cbc_source.hpp"
 #include "io/brotli_source.hpp"
 #include "io/file_source.hpp"
+#include "kdf/pbkdf2_sha3.hpp"
 #include "platform/input_file.hpp"
 
 #include <openssl/crypto.h>
@@ -41,7 +41,7 @@ void DeriveKey(std::string_view password, std::span<const std::byte> salt, int i
 
 void DeriveKeyPortable(std::string_view password, std::span<const std::byte> salt, int iterations,
                        std::span<std::byte> key) {
-    Pbkdf2HmacSha3_512(std::as_bytes(std::span<const char>(password.data(), password.size())), salt, iterations, key);
+    kdf::Pbkdf2HmacSha3_512(std::as_bytes(std::span<const char>(password.data(), password.size())), salt, iterations, key);
 }
 
 void ReadEncryptedDocument(const std::filesystem::path& path, std::string_view password,

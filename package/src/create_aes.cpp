@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "common/text.hpp"
+#include "kdf/pbkdf2_sha512.hpp"
 #include "package/package_utilities.hpp"
-#include "pbkdf2_sha512.hpp"
 
 namespace bs::package {
 namespace {
@@ -25,7 +25,7 @@ Salt Sha512(const void* data, std::size_t size) {
 
 template <std::size_t N>
 void Pbkdf2(const std::string& password, const Salt& salt, std::array<std::uint8_t, N>& out) {
-    Pbkdf2HmacSha512(std::as_bytes(std::span(password)), std::as_bytes(std::span(salt)), Iterations,
+    kdf::Pbkdf2HmacSha512(std::as_bytes(std::span(password)), std::as_bytes(std::span(salt)), Iterations,
                      std::as_writable_bytes(std::span(out)));
 }
 

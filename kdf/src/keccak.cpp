@@ -1,4 +1,4 @@
-#include "data/keccak.hpp"
+#include "kdf/keccak.hpp"
 
 #include <bit>
 
@@ -16,7 +16,7 @@
 #define BS_KECCAK_INLINE inline __attribute__((always_inline))
 #endif
 
-namespace bs::data {
+namespace bs::kdf {
 namespace {
 
 constexpr std::uint64_t kRoundConstants[24] = {
@@ -134,20 +134,27 @@ const bool kHasBmi2 = [] {
     __builtin_cpu_init(); // this may run among the static constructors, before the library's own
     return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }();
+#else
+constexpr bool kHasBmi2 = false;
 #endif
 
 } // namespace
 
-void KeccakF1600(KeccakState& state) noexcept {
+bool KeccakFormRuns(KeccakForm form) noexcept { return form == KeccakForm::Portable || kHasBmi2; }
+
+KeccakForm FastestKeccakForm() noexcept { return kHasBmi2 ? KeccakForm::Bmi2 : KeccakForm::Portable; }
+
+void KeccakF1600(KeccakState& state) noexcept { KeccakF1600(FastestKeccakForm(), state); }
+
+void KeccakF1600(KeccakForm form, KeccakState& state) noexcept {
 #ifdef BS_KECCAK_BMI2
-    if (kHasBmi2) {
+    if (form == KeccakForm::Bmi2) {
         PermuteBmi2(state);
         return;
     }
 #endif
+    (void)form;
     Permute<true>(state);
 }
 
-void KeccakF1600Portable(KeccakState& state) noexcept { Permute<true>(state); }
-
-} // namespace bs::data
+} // namespace bs::kdf
