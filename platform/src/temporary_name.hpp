@@ -8,4 +8,7 @@ namespace bs::platform::detail {
 // collides with another writer's and stays short whatever the target's name is.
 std::filesystem::path TemporarySibling(const std::filesystem::path& target);
 
+// True when `name` (a file name, without folder) is one TemporarySibling makes.
+bool IsTemporarySiblingName(const std::filesystem::path& name);
+
 } // namespace bs::platform::detail
