@@ -31,7 +31,7 @@ std::size_t RemoveIn(const std::wstring& folder) {
         }
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             folders.push_back(folder + L"\\" + name);
-        } else if (detail::IsTemporarySiblingName(std::filesystem::path(name)) &&
+        } else if (detail::IsTemporarySiblingName(name) &&
                    ::DeleteFileW((folder + L"\\" + name).c_str())) {
             ++removed; // a file still open for writing (no sharing) cannot be deleted and stays
         }

@@ -39,8 +39,8 @@ std::filesystem::path TemporarySibling(const std::filesystem::path& target) {
     return target.parent_path() / name;
 }
 
-bool IsTemporarySiblingName(const std::filesystem::path& name) {
-    const auto& text = name.native(); // compared character by character: every one is ASCII
+bool IsTemporarySiblingName(std::basic_string_view<std::filesystem::path::value_type> text) {
+    // Compared character by character: every character of the pattern is ASCII.
     constexpr std::size_t prefix = sizeof Prefix - 1;
     constexpr std::size_t suffix = sizeof Suffix - 1;
     if (text.size() != prefix + HexDigits + suffix) {

@@ -1,6 +1,7 @@
 #pragma once
 // Names for new files written beside the file they will replace.
 #include <filesystem>
+#include <string_view>
 
 namespace bs::platform::detail {
 
@@ -9,6 +10,6 @@ namespace bs::platform::detail {
 std::filesystem::path TemporarySibling(const std::filesystem::path& target);
 
 // True when `name` (a file name, without folder) is one TemporarySibling makes.
-bool IsTemporarySiblingName(const std::filesystem::path& name);
+bool IsTemporarySiblingName(std::basic_string_view<std::filesystem::path::value_type> name);
 
 } // namespace bs::platform::detail
