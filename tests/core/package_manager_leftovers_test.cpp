@@ -17,7 +17,7 @@ using bs::test::WriteBytes;
 using testing::PackageManagerTest;
 
 const char* const Leftovers[] = {".bs-0123456789abcdef.part", "sub/deeper/.bs-fedcba9876543210.part"};
-const char* const UserFiles[] = {"x.part", ".bs-notours", "sub/.bs-0123456789ABCDEF.part"};
+const char* const UserFiles[] = {"x.part", ".bs-notours", "sub/.bs-ABCDEF0123456789.part"};
 
 class PackageLeftoversTest : public PackageManagerTest {
 protected:

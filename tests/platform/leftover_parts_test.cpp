@@ -30,7 +30,7 @@ protected:
 TEST_F(LeftoverPartsTest, RemovesOnlyTheNewFilesOfWritesBesideATarget) {
     const char* stale[] = {".bs-0123456789abcdef.part", "deep/er/.bs-fedcba9876543210.part"};
     const char* kept[] = {
-        "x.part", ".bs-notours", ".bs-0123456789ABCDEF.part", ".bs-0123456789abcdef.part.txt",
+        "x.part", ".bs-notours", ".bs-ABCDEF0123456789.part", ".bs-0123456789abcdef.part.txt",
         ".bs-0123456789abcde.part", ".bs-0123456789abcdefa.part", "bs-0123456789abcdef.part",
         ".bs-0123456789abcdeg.part", "deep/game.bin", ".bs-00000000000000aa.part/inside.txt",
     };
