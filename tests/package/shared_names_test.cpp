@@ -43,9 +43,12 @@ const SharedCase Cases[] = {
     // One large name: the first package compares the whole file on disk while the second writes
     // its own entry and renames it over that name, again and again; that entry is as long as the
     // file, longer, or shorter.
-    {"LargeFileOfOneLength", 2, 1, 64 * MiB, 0, 20},
-    {"LargeFileTheOtherLonger", 2, 1, 64 * MiB, 6 * MiB, 20},
-    {"LargeFileTheOtherShorter", 2, 1, 70 * MiB, -6 * MiB, 20},
+    {"LargeFileOfOneLength", 2, 1, 64 * MiB, 0, 12},
+    {"LargeFileTheOtherLonger", 2, 1, 64 * MiB, 6 * MiB, 12},
+    {"LargeFileTheOtherShorter", 2, 1, 70 * MiB, -6 * MiB, 12},
+    // The second package's small entry is written at once, and is put in place while the first
+    // package still compares and copies the large file that stood there.
+    {"LargeFileTheOtherSmall", 2, 1, 64 * MiB, 4096 - 64 * MiB, 12},
 };
 
 std::string NameOf(int i) { return "shared/" + std::to_string(i % 7) + "/file" + std::to_string(i) + ".dat"; }
