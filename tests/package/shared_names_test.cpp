@@ -34,7 +34,19 @@ struct SharedCase {
 
 void PrintTo(const SharedCase& c, std::ostream* out) { *out << c.Title; }
 
+// The thread sanitizer runs every byte many times slower; its build looks for races between the
+// threads, not for the content race, so its entries are a sixteenth of these sizes.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::int64_t MiB = 1024 * 1024 / 16;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr std::int64_t MiB = 1024 * 1024 / 16;
+#else
 constexpr std::int64_t MiB = 1024 * 1024;
+#endif
+#else
+constexpr std::int64_t MiB = 1024 * 1024;
+#endif
 constexpr int InstallRounds = 3;
 
 const SharedCase Cases[] = {
@@ -48,7 +60,7 @@ const SharedCase Cases[] = {
     {"LargeFileTheOtherShorter", 2, 1, 70 * MiB, -6 * MiB, 12},
     // The second package's small entry is written at once, and is put in place while the first
     // package still compares and copies the large file that stood there.
-    {"LargeFileTheOtherSmall", 2, 1, 64 * MiB, 4096 - 64 * MiB, 12},
+    {"LargeFileTheOtherSmall", 2, 1, 64 * MiB, 4 * 1024 - 64 * MiB, 12},
 };
 
 std::string NameOf(int i) { return "shared/" + std::to_string(i % 7) + "/file" + std::to_string(i) + ".dat"; }
