@@ -25,4 +25,13 @@ std::size_t FileSource::Read(std::span<std::byte> buffer) {
     return platform::ReadFrom(file_, buffer.data(), buffer.size(), path_);
 }
 
+void FileSource::Rewind() {
+    errno = 0;
+    if (std::fseek(file_, 0, SEEK_SET) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        platform::ThrowOsError(std::error_code(error, std::generic_category()), "Read", path_,
+                               platform::PathRole::File);
+    }
+}
+
 } // namespace bs::io

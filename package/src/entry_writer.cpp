@@ -5,6 +5,7 @@
 #include "common/errors.hpp"
 #include "common/text.hpp"
 #include "folders.hpp"
+#include "name_gate.hpp"
 #include "platform/os_error.hpp"
 #include "platform/output_file.hpp"
 
@@ -47,6 +48,7 @@ void CopyData(const TarEntryHeader& header, const fs::path& path, const DataPull
     if (keep && !keep()) {
         return; // the new file is removed with `file`
     }
+    const NameHold hold(path, NameHold::Use::Replace);
     file.Commit(header.ModificationTime, header.ModificationNanoseconds);
 }
 

@@ -22,7 +22,8 @@ using KeepWritten = std::function<bool()>;
 // or the file-system error. A folder entry is created when missing and accepted when present.
 // A file goes in place as platform::OutputFile does it (made at the target where nothing stands
 // there, else beside it and renamed over it when complete), so a failed write leaves the target
-// as it was and concurrent writers of one name never fail each other.
+// as it was and concurrent writers of one name never fail each other. Putting the file in place
+// waits while this process still reads the old one for a comparison (name_gate.hpp).
 void WriteEntry(const TarEntryHeader& header, const EntryTarget& target, const DataPull& data,
                 const std::stop_token& token, const KeepWritten& keep = {});
 

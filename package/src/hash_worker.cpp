@@ -1,5 +1,7 @@
 #include "hash_worker.hpp"
 
+#include "name_gate.hpp"
+
 namespace bs::package {
 
 HashWorker::HashWorker() : thread_([this] { Run(); }) {}
@@ -14,7 +16,10 @@ HashWorker::~HashWorker() {
 }
 
 std::future<io::Blake3Digest> HashWorker::Start(const std::filesystem::path& file, std::stop_token token) {
-    std::packaged_task<io::Blake3Digest()> task([file, token] { return PackageReader::CalcHashAsync(file, token); });
+    std::packaged_task<io::Blake3Digest()> task([file, token] {
+        const NameHold hold(file, NameHold::Use::Read);
+        return PackageReader::CalcHashAsync(file, token);
+    });
     std::future<io::Blake3Digest> result = task.get_future();
     {
         std::lock_guard lock(mutex_);

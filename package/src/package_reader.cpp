@@ -14,6 +14,7 @@
 #include "entry_writer.hpp"
 #include "folders.hpp"
 #include "hash_worker.hpp"
+#include "name_gate.hpp"
 #include "io/blake3_hasher.hpp"
 #include "io/file_source.hpp"
 #include "package/package_utilities.hpp"
@@ -42,6 +43,13 @@ bool ReadSame(io::FileSource& file, std::span<const std::byte> expected, std::ve
     return std::memcmp(expected.data(), scratch.data(), expected.size()) == 0;
 }
 
+// The file at an entry's target, open for reading; no rename by this process replaces it while open.
+struct OldFile {
+    explicit OldFile(const fs::path& path) : Hold(path, NameHold::Use::Read), Source(path) {}
+    NameHold Hold;
+    io::FileSource Source; // closed before Hold lets a replacement in
+};
+
 // True when `file` has no byte left to read.
 bool AtEnd(io::FileSource& file) {
     std::byte probe[1];
@@ -52,51 +60,57 @@ bool AtEnd(io::FileSource& file) {
 // it streams in, so nothing is held. Where every byte agrees the two digests are equal by
 // definition and nothing is hashed. At the first difference the entry is written beside the
 // target: the part that agreed is copied from the old file, the rest comes from the archive, the
-// new data is hashed as it is written while the worker hashes the old file, and the new file is
-// put in place when the two digests differ.
+// new data is hashed as it is written while the worker hashes the file at the target, and the new
+// file is put in place when the two digests differ.
+// The part that agreed is read again through the handle it was compared through, never by name:
+// another update may put its own file at the same name meanwhile (packages that share a name are
+// updated at the same time), and the new file would then begin with that file's bytes. Files are
+// only ever replaced whole, by a rename, so the bytes behind the handle stay as compared.
 void CompareAndWrite(TarReader& reader, const TarEntryHeader& header, const EntryTarget& target,
                      std::vector<std::byte>& scratch, HashWorker& worker, const std::stop_token& token) {
+    std::optional<OldFile> old(std::in_place, target.Path);
     std::uint64_t matched = 0;
     std::span<const std::byte> chunk;
-    {
-        // Every handle on the old file is closed before the new one is renamed over it: Windows
-        // refuses to replace a file that is still open.
-        io::FileSource old(target.Path);
-        for (;;) {
-            if (token.stop_requested()) {
-                throw CancelledError();
-            }
-            chunk = reader.ReadData();
-            if (chunk.empty()) {
-                if (AtEnd(old)) {
-                    return; // the same bytes: the same digest
-                }
-                break; // the file grew meanwhile: its digest is the worker's to tell
-            }
-            if (!ReadSame(old, chunk, scratch)) {
-                break;
-            }
-            matched += chunk.size();
+    for (;;) {
+        if (token.stop_requested()) {
+            throw CancelledError();
         }
+        chunk = reader.ReadData();
+        if (chunk.empty()) {
+            if (AtEnd(old->Source)) {
+                return; // the same bytes: the same digest
+            }
+            break; // the file grew meanwhile: its digest is the worker's to tell
+        }
+        if (!ReadSame(old->Source, chunk, scratch)) {
+            break;
+        }
+        matched += chunk.size();
     }
     std::future<io::Blake3Digest> onDisk = worker.Start(target.Path, token);
     io::Blake3Hasher hasher;
-    const auto streamedDiffers = [&] { return !SameDigest(hasher.finalize(), onDisk.get()); };
-    std::optional<io::FileSource> prefix;
     if (matched > 0) {
-        prefix.emplace(target.Path);
+        old->Source.Rewind();
+    } else {
+        old.reset();
     }
+    // Every handle on the old file is closed before the new one is renamed over it: Windows
+    // refuses to replace a file that is still open (see name_gate.hpp).
+    const auto streamedDiffers = [&] {
+        old.reset();
+        return !SameDigest(hasher.finalize(), onDisk.get());
+    };
     bool chunkPending = !chunk.empty();
     const DataPull data = [&]() -> std::span<const std::byte> {
         std::span<const std::byte> next;
         if (matched > 0) {
-            const std::size_t n = prefix->Read(std::span(scratch).first(std::min<std::uint64_t>(matched, scratch.size())));
+            const std::size_t n = old->Source.Read(std::span(scratch).first(std::min<std::uint64_t>(matched, scratch.size())));
             if (n == 0) {
                 throw IoFailure("Compare", Utf8FromPath(target.Path), "the file changed while it was compared");
             }
             matched -= n;
             if (matched == 0) {
-                prefix.reset();
+                old.reset();
             }
             next = std::span(scratch).first(n);
         } else if (std::exchange(chunkPending, false)) {

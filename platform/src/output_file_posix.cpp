@@ -38,6 +38,12 @@ OutputFile::OutputFile(const std::filesystem::path& target, std::uint64_t size) 
     if (errno != EEXIST && errno != EISDIR) {
         ThrowLastOsError("Create", target, PathRole::File);
     }
+    // A folder there (the destination itself, for an entry named "." or "a/..") is refused before
+    // a new file is made beside it: that would be beside the folder, outside it.
+    struct stat there {};
+    if (::lstat(target.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) {
+        throw NameAlreadyTaken(Utf8FromPath(target));
+    }
     for (int attempt = 0; handle_ < 0; ++attempt) {
         temporary_ = detail::TemporarySibling(target);
         handle_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);

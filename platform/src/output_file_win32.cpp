@@ -35,6 +35,9 @@ bool IsFolder(const std::filesystem::path& path) {
 } // namespace
 
 OutputFile::OutputFile(const std::filesystem::path& target, std::uint64_t size) : target_(target), size_(size) {
+    if (IsFolder(target)) {
+        throw NameAlreadyTaken(Utf8FromPath(target)); // before a new file is made beside it
+    }
     for (int attempt = 0; handle_ == -1; ++attempt) {
         temporary_ = detail::TemporarySibling(target);
         // CREATE_NEW fails on anything already at the name, a link or junction included.

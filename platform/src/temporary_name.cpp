@@ -27,12 +27,35 @@ std::uint64_t NextBits() {
     return Mix(seed + counter.fetch_add(1, std::memory_order_relaxed) * 0x9e3779b97f4a7c15ULL);
 }
 
+constexpr char Prefix[] = ".bs-";
+constexpr char Suffix[] = ".part";
+constexpr std::size_t HexDigits = 16;
+
 } // namespace
 
 std::filesystem::path TemporarySibling(const std::filesystem::path& target) {
     char name[32];
     std::snprintf(name, sizeof name, ".bs-%016llx.part", static_cast<unsigned long long>(NextBits()));
     return target.parent_path() / name;
+}
+
+bool IsTemporarySiblingName(std::basic_string_view<std::filesystem::path::value_type> text) {
+    // Compared character by character: every character of the pattern is ASCII.
+    constexpr std::size_t prefix = sizeof Prefix - 1;
+    constexpr std::size_t suffix = sizeof Suffix - 1;
+    if (text.size() != prefix + HexDigits + suffix) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = text[i];
+        const bool fits = i < prefix                ? c == Prefix[i]
+                          : i < prefix + HexDigits ? (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')
+                                                   : c == Suffix[i - prefix - HexDigits];
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace bs::platform::detail

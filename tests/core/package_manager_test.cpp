@@ -5,6 +5,7 @@
 #include "core/package_manager.hpp"
 #include "data/serializers.hpp"
 #include "scratch_environment.hpp"
+#include "package_manager_fixture.hpp"
 #include "services_test_support.hpp"
 #include "test_files.hpp"
 #include "test_os.hpp"
@@ -18,44 +19,8 @@ namespace {
 using bs::test::ReadBytes;
 using bs::test::WriteBytes;
 using testing::FakeMetadataHandler;
+using testing::PackageManagerTest;
 namespace fs = std::filesystem;
-
-class PackageManagerTest : public bs::test::ScratchTest {
-protected:
-    void SetUp() override {
-        metadata_ = std::make_shared<FakeMetadataHandler>();
-        metadata_->cachePath = (Root() / "cache").string();
-        Config().UseTemporaryCache = true;
-    }
-
-    data::PackageConfig& Config() { return *metadata_->manifest->Config; }
-    data::PackageCatalog& Catalog() { return *metadata_->manifest->PackageList; }
-    fs::path Cache() const { return Root() / "cache"; }
-    fs::path ListFile() const { return Cache() / "InstalledPackagesList.json"; }
-
-    // Writes a package holding `files` (name -> content) and adds it to the manifest.
-    void AddPackage(const std::string& id, std::int64_t version,
-                    const std::vector<std::pair<std::string, std::string>>& files,
-                    const std::string& password = {}, const std::string& iv = {}) {
-        std::vector<tools::TarEntrySpec> entries;
-        for (const auto& [name, content] : files) {
-            tools::TarEntrySpec entry;
-            entry.Name = name;
-            entry.Data = content;
-            entries.push_back(entry);
-        }
-        const fs::path file = Root() / "packages" / (id + ".pak");
-        fs::create_directories(file.parent_path());
-        tools::WritePackage(entries, file, password, iv);
-        Catalog().BaseContent->push_back(std::make_shared<data::Package>(id, file.string(), version));
-    }
-
-    void WriteList(const std::string& json) { WriteBytes(ListFile(), json); }
-
-    std::unique_ptr<PackageManager> Make() { return std::make_unique<PackageManager>(metadata_); }
-
-    std::shared_ptr<FakeMetadataHandler> metadata_;
-};
 
 TEST_F(PackageManagerTest, TakesTheCatalogAndCacheFolderAtConstruction) {
     const auto manager = Make();

@@ -176,6 +176,36 @@ TEST_F(HostileTest, HugeDeclaredSizeWithoutDataFailsWithoutReservingIt) {
     }
 }
 
+TEST_F(HostileTest, FileEntryNamingTheDestinationItselfIsRefusedBeforeItsData) {
+    // Each name lands on the destination folder itself. The entry's data is cut short, so a write
+    // begun before the refusal (a new file beside the destination, outside it) fails on the cut.
+    const std::string taken =
+        "Cannot create '" + Dest().string() + "' because a file or directory with the same name already exists.";
+    for (const char* name : {".", "a/..", "a\\..", "./.", "a/b/../..", "\\.\\"}) {
+        for (const bool update : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (update ? ", update" : ", unpack"));
+            fs::remove_all(Dest());
+            fs::create_directories(Dest());
+            tools::TarWriter tar(TarFormat::Gnu);
+            tar.Add({.Name = "before.txt", .Data = "b"});
+            tar.Add({.Name = name, .Data = "data", .DeclaredSize = 1u << 20});
+            tools::WriteFile(Pkg(), tools::PackageBytes(tar.Bytes(), "", ""));
+            const auto unpackOrUpdate = [&] {
+                if (update) {
+                    PackageReader reader;
+                    reader.ArchivePath = Pkg().string();
+                    reader.UpdateFromArchiveAsync(Dest());
+                } else {
+                    PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
+                }
+            };
+            EXPECT_THAT(unpackOrUpdate, ::testing::ThrowsMessage<IoError>(taken));
+            EXPECT_EQ(ReadBytes(Dest() / "before.txt"), "b");
+            EXPECT_TRUE(fs::is_directory(Dest()));
+        }
+    }
+}
+
 TEST_F(HostileTest, GarbageInsteadOfATarHeaderIsDamagedData) {
     tools::WriteFile(Pkg(), tools::PackageBytes(std::string(4096, 'Z'), "", ""));
     EXPECT_THROW(PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", ""), InvalidDataError);

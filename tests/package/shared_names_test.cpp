@@ -2,7 +2,10 @@
 // run succeeds and each shared file ends whole, holding exactly one package's content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -17,36 +20,75 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int Packages = 5;
-constexpr int SharedNames = 250;
-constexpr int Rounds = 3;
+// Package p writes every shared name with its own letter, Length + p * Step bytes long, so a
+// file that mixes two packages or stops part way shows it. With Step 0 every package has the
+// length of the file found on disk, so every update compares it byte by byte at the same time.
+struct SharedCase {
+    const char* Title;
+    int Packages;
+    int SharedNames;
+    std::int64_t Length;
+    std::int64_t Step;
+    int UpdateRounds; // installs and rebuilds take three rounds
+};
 
-// Package p writes every name with its own letter and its own length, so a file that mixes two
-// packages or stops part way shows it.
-std::string ContentOf(int package) { return std::string(700 + 333 * static_cast<std::size_t>(package), static_cast<char>('a' + package)); }
+void PrintTo(const SharedCase& c, std::ostream* out) { *out << c.Title; }
+
+// The thread sanitizer runs every byte many times slower; its build looks for races between the
+// threads, not for the content race, so its entries are a sixteenth of these sizes.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::int64_t MiB = 1024 * 1024 / 16;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr std::int64_t MiB = 1024 * 1024 / 16;
+#else
+constexpr std::int64_t MiB = 1024 * 1024;
+#endif
+#else
+constexpr std::int64_t MiB = 1024 * 1024;
+#endif
+constexpr int InstallRounds = 3;
+
+const SharedCase Cases[] = {
+    {"SmallFilesOfOtherLengths", 5, 250, 700, 333, 3},
+    {"SmallFilesOfOneLength", 5, 250, 700, 0, 3},
+    // One large name: the first package compares the whole file on disk while the second writes
+    // its own entry and renames it over that name, again and again; that entry is as long as the
+    // file, longer, or shorter.
+    {"LargeFileOfOneLength", 2, 1, 64 * MiB, 0, 12},
+    {"LargeFileTheOtherLonger", 2, 1, 64 * MiB, 6 * MiB, 12},
+    {"LargeFileTheOtherShorter", 2, 1, 70 * MiB, -6 * MiB, 12},
+    // The second package's small entry is written at once, and is put in place while the first
+    // package still compares and copies the large file that stood there.
+    {"LargeFileTheOtherSmall", 2, 1, 64 * MiB, 4 * 1024 - 64 * MiB, 12},
+};
 
 std::string NameOf(int i) { return "shared/" + std::to_string(i % 7) + "/file" + std::to_string(i) + ".dat"; }
 
-class SharedNamesTest : public test::PackageTest {
+class SharedNamesTest : public test::PackageTest, public ::testing::WithParamInterface<SharedCase> {
 protected:
     void SetUp() override {
-        for (int p = 0; p < Packages; ++p) {
+        test::PackageTest::SetUp();
+        for (int p = 0; p < Case().Packages; ++p) {
+            contents_.push_back(std::string(static_cast<std::size_t>(Case().Length + Case().Step * p),
+                                            static_cast<char>('a' + p)));
             std::vector<tools::TarEntrySpec> entries;
-            for (int i = 0; i < SharedNames; ++i) {
-                entries.push_back(tools::FileEntry(NameOf(i), ContentOf(p)));
+            for (int i = 0; i < Case().SharedNames; ++i) {
+                entries.push_back(tools::FileEntry(NameOf(i), contents_.back()));
             }
             entries.push_back(tools::FileEntry("own" + std::to_string(p) + ".txt", "own"));
-            tools::WritePackage(entries, PackageFile(p), p % 2 == 0 ? "" : "pw", "");
+            tools::WritePackage(entries, PackageFile(p), Password(p), "");
         }
     }
+    static const SharedCase& Case() { return GetParam(); }
     fs::path PackageFile(int p) const { return Root() / ("p" + std::to_string(p) + ".bin"); }
     static std::string Password(int p) { return p % 2 == 0 ? "" : "pw"; }
 
     // Runs `body` for every package at once; returns the errors, one text per failed package.
     static std::vector<std::string> InParallel(const std::function<void(int)>& body) {
-        std::vector<std::string> errors(Packages);
+        std::vector<std::string> errors(static_cast<std::size_t>(Case().Packages));
         std::vector<std::jthread> threads;
-        for (int p = 0; p < Packages; ++p) {
+        for (int p = 0; p < Case().Packages; ++p) {
             threads.emplace_back([&, p] {
                 try {
                     body(p);
@@ -76,18 +118,24 @@ protected:
         ASSERT_TRUE(errors.empty()) << errors.front();
     }
 
+    // Every third shared name (the first among them) gets the first package's content with its
+    // last byte changed: that package finds the difference only at the very end.
+    void SpoilSomeFiles() {
+        std::string spoiled = contents_.front();
+        spoiled.back() = 'z';
+        for (int i = 0; i < Case().SharedNames; i += 3) {
+            bs::test::WriteBytes(Dest() / NameOf(i), spoiled);
+        }
+    }
+
     void ExpectEachFileFromOnePackage() {
         int mismatches = 0;
-        for (int i = 0; i < SharedNames; ++i) {
+        for (int i = 0; i < Case().SharedNames; ++i) {
             const std::string text = bs::test::ReadBytes(Dest() / NameOf(i));
-            bool fromOne = false;
-            for (int p = 0; p < Packages; ++p) {
-                fromOne = fromOne || text == ContentOf(p);
-            }
-            mismatches += fromOne ? 0 : 1;
+            mismatches += std::find(contents_.begin(), contents_.end(), text) == contents_.end() ? 1 : 0;
         }
         EXPECT_EQ(mismatches, 0);
-        for (int p = 0; p < Packages; ++p) {
+        for (int p = 0; p < Case().Packages; ++p) {
             EXPECT_EQ(bs::test::ReadBytes(Dest() / ("own" + std::to_string(p) + ".txt")), "own");
         }
         int strays = 0; // no temporary file is left behind
@@ -96,35 +144,40 @@ protected:
         }
         EXPECT_EQ(strays, 0);
     }
+
+private:
+    std::vector<std::string> contents_;
 };
 
-TEST_F(SharedNamesTest, ParallelInstallsNeverFailAndLeaveWholeFiles) {
-    for (int round = 0; round < Rounds; ++round) {
+TEST_P(SharedNamesTest, ParallelInstallsNeverFailAndLeaveWholeFiles) {
+    for (int round = 0; round < InstallRounds && !HasFailure(); ++round) {
         SCOPED_TRACE(round);
-        Install(); // over the previous round's files, as an install over an existing cache does
+        // over the previous round's files, as an install over an existing cache does
+        ASSERT_NO_FATAL_FAILURE(Install());
         ExpectEachFileFromOnePackage();
     }
 }
 
-TEST_F(SharedNamesTest, ParallelUpdatesNeverFailAndLeaveWholeFiles) {
-    for (int round = 0; round < Rounds; ++round) {
+TEST_P(SharedNamesTest, ParallelUpdatesNeverFailAndLeaveWholeFiles) {
+    for (int round = 0; round < Case().UpdateRounds && !HasFailure(); ++round) {
         SCOPED_TRACE(round);
-        for (int i = 0; i < SharedNames; i += 3) { // some files differ from every package
-            bs::test::WriteBytes(Dest() / NameOf(i), std::string(700, 'z'));
-        }
-        Update();
+        SpoilSomeFiles();
+        ASSERT_NO_FATAL_FAILURE(Update());
         ExpectEachFileFromOnePackage();
     }
 }
 
-TEST_F(SharedNamesTest, ParallelRebuildsNeverFailAndLeaveWholeFiles) {
-    for (int round = 0; round < Rounds; ++round) {
+TEST_P(SharedNamesTest, ParallelRebuildsNeverFailAndLeaveWholeFiles) {
+    for (int round = 0; round < InstallRounds && !HasFailure(); ++round) {
         SCOPED_TRACE(round);
         fs::remove_all(Dest());
-        Install();
+        ASSERT_NO_FATAL_FAILURE(Install());
         ExpectEachFileFromOnePackage();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedNamesTest, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<SharedCase>& info) { return std::string(info.param.Title); });
 
 } // namespace
 } // namespace bs::package

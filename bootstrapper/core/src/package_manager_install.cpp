@@ -9,6 +9,7 @@
 #include "package/package_reader.hpp"
 #include "package/package_utilities.hpp"
 #include "platform/folder.hpp"
+#include "platform/leftover_parts.hpp"
 #include "utilities_parallel.hpp"
 #include "utilities_require.hpp"
 
@@ -48,6 +49,13 @@ data::VersionList& RequireLoadedList(const std::shared_ptr<data::VersionList>& l
     return *list;
 }
 
+// The new files of writes that a run ended midway (a crash, a power cut) left beside their
+// targets. Removed before the packages start: nothing else writes to the folder then, since the
+// instance lock keeps every other run of the game out.
+void RemoveLeftovers(const std::string& installFolder) {
+    platform::RemoveLeftoverParts(PathFromUtf8(JoinPath({installFolder, "GameData"})));
+}
+
 } // namespace
 
 void PackageManager::ExtractPackage(const std::string& packagePath, const package::AesCipher* cipher,
@@ -67,6 +75,7 @@ void PackageManager::InstallPackages(std::stop_token stop) {
     const auto& packages = detail::Require(catalog_->BaseContent, "base package list");
     auto& installed = RequireLoadedList(installed_);
     const auto cipher = packages.empty() ? nullptr : DerivePackageCipher(*metadataHandler_);
+    RemoveLeftovers(installFolder_);
     detail::ParallelForEachIndex(packages.size(), stop, [&](std::size_t i) {
         const auto& package = detail::Require(packages[i], "package record");
         ExtractPackage(GetPackagePath(package), cipher.get(), stop);
@@ -108,6 +117,7 @@ void PackageManager::UpdateFromPackages(std::stop_token stop) {
     }
     // Every package is tried whatever the others do; the first failure in list order wins.
     const auto cipher = packages.empty() ? nullptr : DerivePackageCipher(*metadataHandler_);
+    RemoveLeftovers(installFolder_);
     std::vector<std::exception_ptr> failures(packages.size());
     detail::ParallelForEachIndex(packages.size(), stop, [&](std::size_t i) {
         try {

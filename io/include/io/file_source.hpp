@@ -21,6 +21,9 @@ public:
     FileSource& operator=(const FileSource&) = delete;
 
     std::size_t Read(std::span<std::byte> buffer) override;
+    // Reads start again at the first byte of the file this source opened (the same file, even
+    // when another has been put at its path meanwhile).
+    void Rewind();
 
 private:
     std::filesystem::path path_;

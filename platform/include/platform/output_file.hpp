@@ -31,7 +31,9 @@ public:
     // bs::NotFoundError "Could not find a part of the path '…'."); `size` is the size the file is
     // to reach. For a file of 1 MiB or more space is reserved in bounded steps, so a size from a
     // hostile header reserves little before data comes; smaller files are placed by the file
-    // system as they are written. Other failures as platform/os_error.hpp describes.
+    // system as they are written. A folder at `target` is bs::IoError("Cannot create '…' because a
+    // file or directory with the same name already exists."), before any file is made. Other
+    // failures as platform/os_error.hpp describes.
     OutputFile(const std::filesystem::path& target, std::uint64_t size);
     ~OutputFile(); // removes the new file unless it was committed (see above)
     OutputFile(const OutputFile&) = delete;

@@ -37,11 +37,12 @@ public:
     // each finished one to the list. Needs a list (status check or reset). On failure starts no
     // further package, waits for the running ones and throws the first error. On `stop` the
     // running unpacks end promptly and bs::CancelledError is thrown; the list then names only the
-    // packages that were finished.
+    // packages that were finished. Before the packages start, the new files that writes of an
+    // earlier run ended midway left below "GameData" are removed (platform/leftover_parts.hpp).
     virtual void InstallPackages(std::stop_token stop = {}) = 0;
     // Re-applies every base package, one per logical processor at most, and records the shipped
     // version of each that finished; throws the first failure in list order after all have
-    // ended. `stop` as for InstallPackages.
+    // ended. `stop` and the leftovers as for InstallPackages.
     virtual void UpdateFromPackages(std::stop_token stop = {}) = 0;
     // Replaces the list file with the in-memory list: a crash or full disk midway leaves the old
     // file or the new one, never a torn one.
