@@ -32,6 +32,16 @@ protected:
         }
         return "no error";
     }
+    // Reads the package at Pkg() into Dest(), as an update of what is there or as an unpack.
+    void UnpackOrUpdate(bool update) {
+        if (update) {
+            PackageReader reader;
+            reader.ArchivePath = Pkg().string();
+            reader.UpdateFromArchiveAsync(Dest());
+        } else {
+            PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
+        }
+    }
 };
 
 TEST_F(HostileTest, EntriesLeavingTheDestinationAreSkippedAndTheRestGoOn) {
@@ -136,15 +146,7 @@ TEST_F(HostileTest, EntryTypesNotNamedByThePackageRulesAreRefusedBeforeAnyWrite)
             tools::WritePackage({{.Name = "before.txt", .Data = "b"}, {.Name = "odd", .Type = flag, .Data = "data"},
                                  {.Name = "after.txt", .Data = "a"}},
                                 Pkg(), "", "", TarFormat::Gnu);
-            const auto unpackOrUpdate = [&] {
-                if (update) {
-                    PackageReader reader;
-                    reader.ArchivePath = Pkg().string();
-                    reader.UpdateFromArchiveAsync(Dest());
-                } else {
-                    PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
-                }
-            };
+            const auto unpackOrUpdate = [&] { UnpackOrUpdate(update); };
             EXPECT_THAT(unpackOrUpdate, ::testing::ThrowsMessage<Error>(std::string("Entry type '") + name +
                                                                         "' not supported for extraction."));
             EXPECT_EQ(ReadBytes(Dest() / "before.txt"), "b");
@@ -190,15 +192,7 @@ TEST_F(HostileTest, FileEntryNamingTheDestinationItselfIsRefusedBeforeItsData) {
             tar.Add({.Name = "before.txt", .Data = "b"});
             tar.Add({.Name = name, .Data = "data", .DeclaredSize = 1u << 20});
             tools::WriteFile(Pkg(), tools::PackageBytes(tar.Bytes(), "", ""));
-            const auto unpackOrUpdate = [&] {
-                if (update) {
-                    PackageReader reader;
-                    reader.ArchivePath = Pkg().string();
-                    reader.UpdateFromArchiveAsync(Dest());
-                } else {
-                    PackageUtilities::DecompressPackageToFolderAsync(Pkg(), Dest(), "", "");
-                }
-            };
+            const auto unpackOrUpdate = [&] { UnpackOrUpdate(update); };
             EXPECT_THAT(unpackOrUpdate, ::testing::ThrowsMessage<IoError>(taken));
             EXPECT_EQ(ReadBytes(Dest() / "before.txt"), "b");
             EXPECT_TRUE(fs::is_directory(Dest()));
